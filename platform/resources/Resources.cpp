@@ -1,0 +1,3 @@
+#include "platform/resources/Resources.h"
+
+ResourceBytes findResource(const char*, int) noexcept { return {nullptr, 0}; }
