@@ -1,11 +1,20 @@
-# vornalux_library(NAME DIRS dir... DEPS lib...): a static library of the .cpp files in the dirs.
+# vornalux_library(NAME DIRS dir... DEPS lib... EXCLUDE file...): a static library of the .cpp files in the dirs.
 function(vornalux_library name)
-    cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
     set(sources "")
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
         list(APPEND sources ${found})
     endforeach()
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+    endforeach()
+    if(NOT sources)
+        # A layer still being written builds as an empty library.
+        set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+        file(WRITE ${placeholder} "")
+        set(sources ${placeholder})
+    endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})

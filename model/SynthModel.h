@@ -41,6 +41,7 @@ enum class Slot : int {
     Triangle = 8,
 };
 constexpr int kNoiseOscillator = 9;
+constexpr int index(Slot s) { return static_cast<int>(s); }
 
 // What an oscillator reads for one octave of one slot.
 struct OctaveTable {
@@ -54,7 +55,10 @@ struct OctaveTable {
 
 class SynthModel {
 public:
-    SynthModel();
+    // Builds every table, initialises the 32 programs and, unless told otherwise, loads the
+    // factory bank from the module's resources.
+    enum class Start { WithFactoryBank, WithInitialPrograms };
+    explicit SynthModel(Start start = Start::WithFactoryBank);
     ~SynthModel();
     SynthModel(const SynthModel&) = delete;
     SynthModel& operator=(const SynthModel&) = delete;
@@ -171,7 +175,6 @@ private:
     };
 
     void buildTableUnlocked(int slot);
-    void readBankUnlocked(const void* data);
     void waitForRetiredBuffer(int slot);
     static bool chunkIsValid(const unsigned char* data, std::size_t size, bool isPreset, std::int32_t tag);
 
@@ -196,6 +199,7 @@ private:
     PointSet clipboardSet;
     bool clipboardFull = false;
 
+    bool builtSpectral = false;                // how the levels were last built for all slots
     std::atomic<std::uint32_t> audioEpoch{0};  // odd while the audio thread renders a block
     mutable std::recursive_mutex editMutex;
 };
