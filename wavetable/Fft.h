@@ -1,6 +1,8 @@
 // A real-input FFT of one power-of-two size (4..32768) in single precision.
-// Packing: f[k] = sum x[n] cos(2 pi k n / N) for k = 0..N/2, f[N/2 + k] = sum x[n] sin(2 pi k n / N)
-// for k = 1..N/2-1. inverse(forward(x)) = N x; neither direction scales.
+// Packing: f[k] = sum x[n] cos(2 pi k n / N) for k = 0..N/2,
+// f[N/2 + k] = sum x[n] sin(2 pi k n / N) for k = 1..N/2-1. inverse(forward(x)) = N x; neither
+// direction scales. Any other requested size is taken down to the nearest valid one (at least 4);
+// size() tells which. The work buffers live in the object: one call at a time per object.
 #pragma once
 
 #include <memory>
