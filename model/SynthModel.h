@@ -181,10 +181,10 @@ private:
     // Fields in the order of the instrument's state.
     std::atomic<float> sampleRate{kDefaultSampleRate};
     std::array<float, kNoiseSize> noiseTable{};
-    LevelTables levels;
+    LevelTables levels{};
     std::array<std::atomic<std::uint8_t>, kNumSlots> liveMips{};    // which copy plays
     std::array<std::uint32_t, kNumSlots> retiredEpoch{};             // audio epoch at the last switch
-    Wavetable::SpectrumBuffers spectra;
+    Wavetable::SpectrumBuffers spectra{};
     std::array<std::unique_ptr<Fft>, Wavetable::kNumLevels> fft;    // 32768, 8192, ..., 4
     Wavetable::FftSet fftByLevel{};
     std::array<std::array<double, kNumNotes>, kNumVelocityMaps> velocityMap{};

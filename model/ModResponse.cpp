@@ -1,0 +1,89 @@
+// The response table of a modulation route: a cubic B-spline from the start amount through the
+// middle point to the end amount, over note or velocity 0..127, filled by straight pieces.
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+#include "model/SynthModel.h"
+
+namespace {
+
+constexpr int kEndCopies = 3;               // the end amounts enter the spline sharp
+constexpr int kMaxMidCopies = 3;
+constexpr int kMaxPolygon = 2 * kEndCopies + kMaxMidCopies;
+constexpr int kMaxAmount = 127;
+constexpr int kLastKey = kResponseSize - 1;
+constexpr float kAmountScale = 0.007874015718698502f;  // float nearest 1/127
+constexpr float kStepU = 0.05f;                        // 20 positions per window
+
+// v + 0.5 truncated toward zero.
+int nearest(double v) { return static_cast<int>(v + 0.5); }
+
+}  // namespace
+
+void SynthModel::renderModResponse(int route) {
+    std::lock_guard lock(editMutex);
+    if (route < 0 || route >= kNumRoutes) {
+        return;
+    }
+    // Out-of-range fields are kept in the record but read inside their ranges here, so that the
+    // table stays within 0..1 and the polygon within its room.
+    auto field = [&](ModRow row, int low, int high) {
+        return std::clamp<std::int32_t>(readModRow(row, route), low, high);
+    };
+    const int start = field(ModRow::StartAmount, 0, kMaxAmount);
+    const int end = field(ModRow::EndAmount, 0, kMaxAmount);
+    const int midX = field(ModRow::MidX, 0, kLastKey);
+    const int midY = field(ModRow::MidY, 0, kMaxAmount);
+    const int midCopies = field(ModRow::MidMultiplicity, 0, kMaxMidCopies);
+
+    // Control polygon: X a key 0..127, Y an amount / 127 as a float.
+    std::array<double, kMaxPolygon> polyX;
+    std::array<double, kMaxPolygon> polyY;
+    int n = 0;
+    auto append = [&](int x, int amount, int copies) {
+        for (int c = 0; c < copies; ++c, ++n) {
+            polyX[n] = x;
+            polyY[n] = static_cast<float>(amount) * kAmountScale;
+        }
+    };
+    append(0, start, kEndCopies);
+    append(midX, midY, midCopies);
+    append(kLastKey, end, kEndCopies);
+
+    // u steps by the float 0.05 (so u = 1 is never reached); weights, sums and the walk state are
+    // doubles, which keeps the straight pieces straight to the last bit.
+    auto& table = modResponse[route];
+    double p = 0.0;       // last evaluated X
+    double q = polyY[0];  // last evaluated Y
+    for (int i = 0; i + 3 < n; ++i) {
+        const double* X = &polyX[i];
+        const double* Y = &polyY[i];
+        for (float uf = 0.0f; uf <= 1.0f; uf += kStepU) {
+            const double u = uf;
+            const double u2 = u * u;
+            const double u3 = u2 * u;
+            const double b0 = (1.0 - 3.0 * u + 3.0 * u2 - u3) / 6.0;
+            const double b1 = (3.0 * u3 - 6.0 * u2 + 4.0) / 6.0;
+            const double b2 = (-3.0 * u3 + 3.0 * u2 + 3.0 * u + 1.0) / 6.0;
+            const double b3 = u3 / 6.0;
+            const double xs = b0 * X[0] + b1 * X[1] + b2 * X[2] + b3 * X[3];
+            const double ys = b0 * Y[0] + b1 * Y[1] + b2 * Y[2] + b3 * Y[3];
+            if (xs != p) {
+                // The straight piece from (p, q) to (xs, ys) over the keys it covers.
+                const double slope = (ys - q) / (xs - p);
+                const double offset = q - slope * p;
+                const int from = std::clamp(std::min(nearest(p), nearest(xs)), 0, kLastKey);
+                const int to = std::clamp(std::max(nearest(p), nearest(xs)), 0, kLastKey);
+                for (int k = from; k <= to; ++k) {
+                    // Rounding may leave the hull by an ulp; the table is an amount 0..1.
+                    const double value = std::clamp(slope * k + offset, 0.0, 1.0);
+                    // Read by the audio thread while it is rewritten: each entry whole.
+                    std::atomic_ref<double>(table[k]).store(value, std::memory_order_relaxed);
+                }
+            }
+            p = xs;
+            q = ys;
+        }
+    }
+}

@@ -1,0 +1,275 @@
+// The control-point operations of the drawn wavetables and their spline rendering into level 0.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "model/SynthModel.h"
+
+namespace {
+
+constexpr int kMinMultiplicity = 1;
+constexpr int kMaxMultiplicity = 3;                                   // a sharp point
+constexpr int kMaxPolygon = kMaxPoints * kMaxMultiplicity;            // control polygon entries
+constexpr int kSamplesPerUnit = Wavetable::kLevel0Size / kPointXMax;  // 4 samples per x unit
+constexpr float kShrinkFactor = 0.9090908765792847f;                  // float nearest 1/1.1
+constexpr float kGrowFactor = 1.100000023841858f;                     // float nearest 1.1
+
+// A point's values, apart from any set.
+struct PointValues {
+    std::int32_t x;
+    float y;
+    std::int32_t multiplicity;
+};
+
+constexpr PointValues kSinePoints[] = {{2047, 1.0f, 1}, {4095, 0.0f, 3}, {6143, -1.0f, 1}};
+constexpr PointValues kSawPoints[] = {{1, 1.0f, 3}, {8191, -1.0f, 3}};
+constexpr PointValues kSquarePoints[] = {
+    {1, 1.0f, 3}, {4096, 1.0f, 3}, {4097, -1.0f, 3}, {8191, -1.0f, 3}};
+// A pulse of one tenth of the cycle.
+constexpr PointValues kPulsePoints[] = {
+    {1, 1.0f, 3}, {819, 1.0f, 3}, {820, -1.0f, 3}, {8191, -1.0f, 3}};
+constexpr PointValues kTrianglePoints[] = {{2047, 1.0f, 3}, {4095, 0.0f, 3}, {6143, -1.0f, 3}};
+
+// A level fit for a point: non-finite reads as 0, the rest is held to -1..1.
+float saneLevel(float y) { return std::isfinite(y) ? std::clamp(y, -1.0f, 1.0f) : 0.0f; }
+
+// Interior points of a set: all but the first and the last, which stay pinned.
+template <typename Edit>
+void forInteriorPoints(const PointSet& set, Edit edit) {
+    const Point* first = set.first();
+    const Point* last = set.last();
+    for (Point* point : set) {
+        if (point != first && point != last) {
+            edit(*point);
+        }
+    }
+}
+
+// The two sharp end points at level 0 that every set holds.
+void addEndPoints(PointSet& set) {
+    set.add(0, 0.0f, kMaxMultiplicity);
+    set.add(kPointXMax, 0.0f, kMaxMultiplicity);
+}
+
+// Resets a set to its end points and adds the preset's points between them.
+template <std::size_t N>
+void fillPreset(PointSet& set, const PointValues (&points)[N]) {
+    set.clear();
+    addEndPoints(set);
+    for (const PointValues& p : points) {
+        set.add(p.x, p.y, p.multiplicity);
+    }
+}
+
+}  // namespace
+
+Point* SynthModel::insertPoint(std::int32_t x, float y, std::int32_t multiplicity) {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    PointSet& set = pointSet[e];
+    if (set.size() >= kMaxPoints || x < 0 || x > kPointXMax) {
+        return nullptr;
+    }
+    if (Point* existing = set.find(x)) {
+        return existing;  // the set keeps its point unchanged
+    }
+    Point* point = set.add(x, saneLevel(y),
+                           std::clamp(multiplicity, kMinMultiplicity, kMaxMultiplicity));
+    renderWavetable(e);
+    return point;
+}
+
+void SynthModel::erasePoint(const Point* point) {
+    std::lock_guard lock(editMutex);
+    if (point == nullptr) {
+        return;
+    }
+    const int e = editedWavetable();
+    PointSet& set = pointSet[e];
+    const std::int32_t x = point->x;  // read before the point may be deleted
+    const Point* target = set.find(x);
+    if (target == nullptr || target == set.first() || target == set.last()) {
+        return;  // not in the set, or an end point: nothing to do
+    }
+    set.erase(x);
+    renderWavetable(e);
+}
+
+// Like the presets, the mirrored set is built whole and rendered once: the tables of a
+// point-by-point rebuild would only be heard as glitches, and the last one is the same.
+void SynthModel::mirrorPoints() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    PointSet& set = pointSet[e];
+    std::vector<PointValues> mirrored;
+    mirrored.reserve(static_cast<std::size_t>(set.size()));
+    for (const Point* point : set) {
+        mirrored.push_back({kPointXMax - point->x, point->y, point->multiplicity});
+    }
+    set.clear();
+    for (const PointValues& p : mirrored) {
+        set.add(p.x, p.y, p.multiplicity);
+    }
+    renderWavetable(e);
+}
+
+void SynthModel::invertPoints() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    forInteriorPoints(pointSet[e], [](Point& p) { p.y = -p.y; });
+    renderWavetable(e);
+}
+
+void SynthModel::shrinkPoints() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    forInteriorPoints(pointSet[e], [](Point& p) { p.y = p.y * kShrinkFactor; });
+    renderWavetable(e);
+}
+
+void SynthModel::growPoints() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    forInteriorPoints(pointSet[e],
+                      [](Point& p) { p.y = std::clamp(p.y * kGrowFactor, -1.0f, 1.0f); });
+    renderWavetable(e);
+}
+
+void SynthModel::clearPoints() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    PointSet& set = pointSet[e];
+    set.clear();
+    addEndPoints(set);
+    renderWavetable(e);
+}
+
+// The presets replace the set whole and render once; the result is the same as clearing and
+// inserting the points one by one.
+void SynthModel::presetSine() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    fillPreset(pointSet[e], kSinePoints);
+    renderWavetable(e);
+}
+
+void SynthModel::presetSaw() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    fillPreset(pointSet[e], kSawPoints);
+    renderWavetable(e);
+}
+
+void SynthModel::presetSquare() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    fillPreset(pointSet[e], kSquarePoints);
+    renderWavetable(e);
+}
+
+void SynthModel::presetPulse() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    fillPreset(pointSet[e], kPulsePoints);
+    renderWavetable(e);
+}
+
+void SynthModel::presetTriangle() {
+    std::lock_guard lock(editMutex);
+    const int e = editedWavetable();
+    fillPreset(pointSet[e], kTrianglePoints);
+    renderWavetable(e);
+}
+
+void SynthModel::copyPoints() {
+    std::lock_guard lock(editMutex);
+    clipboardSet.copyFrom(pointSet[editedWavetable()]);
+    clipboardFull = true;
+}
+
+void SynthModel::pastePoints() {
+    std::lock_guard lock(editMutex);
+    if (!clipboardFull) {
+        return;
+    }
+    const int e = editedWavetable();
+    pointSet[e].copyFrom(clipboardSet);
+    renderWavetable(e);
+}
+
+void SynthModel::renderWavetable(int t) {
+    std::lock_guard lock(editMutex);
+    if (t < 0 || t >= kNumWavetables) {
+        return;
+    }
+
+    // Control polygon: each point enters `multiplicity` times at X = 4 x (table samples).
+    std::array<float, kMaxPolygon> polyX;
+    std::array<float, kMaxPolygon> polyY;
+    int n = 0;
+    for (const Point* point : pointSet[t]) {
+        const int copies = std::clamp(point->multiplicity, kMinMultiplicity, kMaxMultiplicity);
+        const float x = static_cast<float>(std::clamp(point->x, 0, kPointXMax) * kSamplesPerUnit);
+        const float y = std::isfinite(point->y) ? point->y : 0.0f;
+        for (int c = 0; c < copies && n < kMaxPolygon; ++c, ++n) {
+            polyX[n] = x;
+            polyY[n] = y;
+        }
+    }
+
+    // Uniform cubic B-spline over each window of four entries, evaluated about once per sample
+    // (step = 1 / widest gap); a sample takes the Y of the first position that falls into it.
+    // u and step are floats; weights and sums are formed in double and the position is kept as
+    // floats: this rounding puts the sharp points' flat runs at exactly their level.
+    float* level = levels.level0[t + 1];
+    float prevX = 0.0f;  // X of the last position that entered a new sample, samples
+    float prevY = 0.0f;  // its level
+    for (int i = 0; i + 3 < n; ++i) {
+        const float* X = &polyX[i];
+        const float* Y = &polyY[i];
+        const float widest = std::max({X[1] - X[0], X[2] - X[1], X[3] - X[2], 1.0f});
+        const float step = 1.0f / widest;
+        for (float uf = 0.0f; uf <= 1.0f; uf += step) {
+            const double u = uf;
+            const double u2 = u * u;
+            const double u3 = u2 * u;
+            const double b0 = (1.0 - 3.0 * u + 3.0 * u2 - u3) / 6.0;
+            const double b1 = (3.0 * u3 - 6.0 * u2 + 4.0) / 6.0;
+            const double b2 = (-3.0 * u3 + 3.0 * u2 + 3.0 * u + 1.0) / 6.0;
+            const double b3 = u3 / 6.0;
+            const auto xs = static_cast<float>(b0 * X[0] + b1 * X[1] + b2 * X[2] + b3 * X[3]);
+            const auto ys = static_cast<float>(b0 * Y[0] + b1 * Y[1] + b2 * Y[2] + b3 * Y[3]);
+            const int sample = static_cast<int>(prevX);
+            if (static_cast<int>(xs) != sample) {
+                if (sample >= 0 && sample < Wavetable::kLevel0Size) {
+                    level[sample] = prevY;
+                }
+                prevX = xs;
+                prevY = ys;
+            }
+        }
+    }
+
+    // Levels 1..12 of the slot, and the editor's spectrum, which the build may have overwritten.
+    buildTable(t + 1);
+}
+
+void SynthModel::storePoints(int i) {
+    std::lock_guard lock(editMutex);
+    if (i < 0 || i >= kNumPrograms) {
+        return;
+    }
+    ProgramRecord& record = bank.programs[i];
+    for (int t = 0; t < kNumWavetables; ++t) {
+        std::int32_t count = 0;
+        for (const Point* point : pointSet[t]) {
+            if (count == kMaxPoints) {
+                break;
+            }
+            record.points[t][count] = StoredPoint{point->x, point->y, point->multiplicity};
+            ++count;
+        }
+        record.pointCounts[t] = count;
+    }
+}
