@@ -188,13 +188,14 @@ private:
     std::array<std::unique_ptr<Fft>, Wavetable::kNumLevels> fft;    // 32768, 8192, ..., 4
     Wavetable::FftSet fftByLevel{};
     std::array<std::array<double, kNumNotes>, kNumVelocityMaps> velocityMap{};
-    std::array<double, kNumNotes> noteFrequency{};
-    std::array<double, kNumNotes> notePhaseStep{};
+    // Doubles shared with the audio thread are 8-aligned, as whole-value atomic access needs.
+    alignas(8) std::array<double, kNumNotes> noteFrequency{};
+    alignas(8) std::array<double, kNumNotes> notePhaseStep{};
     Bank bank{};  // bankTag directly followed by the 32 records: the bank chunk as it lies
     std::atomic<ProgramRecord*> bound{&bank.programs[0]};  // views of the current program
     std::atomic<int> currentProgram{0};
     std::array<std::int32_t, kNumEnumParams> choice{};
-    std::array<std::array<double, kResponseSize>, kNumRoutes> modResponse{};
+    alignas(8) std::array<std::array<double, kResponseSize>, kNumRoutes> modResponse{};
     PointSet pointSet[kNumWavetables];
     PointSet clipboardSet;
     bool clipboardFull = false;

@@ -28,9 +28,16 @@ constexpr int kNumFilterTypes = 9;
 // the single-precision 1e-14 widened to double.
 constexpr double kAntiDenormal = static_cast<double>(1e-14f);
 
+// Limits a normalised cutoff or resonance to [0, 1]; NaN reads as 0. The caller already clamps,
+// so this only keeps bad values from reaching the coefficient arithmetic.
+constexpr double clampUnit(double value) noexcept {
+    return value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0;
+}
+
 class Filter : public Processor {
 public:
-    Filter(const SynthModel& model, std::int32_t filterNumber) : model(model), filterNumber(filterNumber) {}
+    Filter(const SynthModel& model, std::int32_t filterNumber)
+        : model(model), filterNumber(filterNumber) {}
 
     // Clear the memories of both channels.
     virtual void reset() noexcept {}
@@ -53,6 +60,10 @@ public:
     }
 
 protected:
+    // The model's sample rate in Hz, widened to double; a rate that is not finite and positive
+    // reads as the default rate. Audio thread, once per call.
+    double sampleRate() const noexcept;
+
     const SynthModel& model;     // read for the sample rate only
     std::int32_t filterNumber;   // 0 first slot, 1 second slot
 };

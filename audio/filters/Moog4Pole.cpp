@@ -1,0 +1,184 @@
+#include "audio/filters/Moog4Pole.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace Audio {
+
+namespace {
+
+constexpr double kOctaves = 8.0;                              // cutoff 0..1 spans eight octaves
+constexpr double kBaseFrequency = 120.0;                      // Hz at cutoff 0
+constexpr double kMinFrequency = static_cast<double>(0.0023f);  // lower bound of x
+constexpr double kFitC1 = 3.2937;    // k = x (c1 - x (c3 x + c2)) - c0
+constexpr double kFitC2 = 0.59515;
+constexpr double kFitC3 = 0.69346;
+constexpr double kFitC0 = 1.0072;
+constexpr double kLowestPole = -1.0;
+// Largest k below 1: with k < 1 the table position 99 k stays below 99 (also checked there).
+constexpr double kHighestPole = 1.0 - 0x1p-53;
+constexpr double kTableSteps = 99.0;                          // table entries per unit of k
+constexpr double kFeedbackMargin = static_cast<double>(0.98f);  // keeps resonance 1 stable
+constexpr double kInputGain = 0.25;
+constexpr double kOutputGain = 0.5;
+constexpr int kLastPairIndex = Moog4Pole::kTableSize - Moog4Pole::kTableCentre - 2;  // 98
+
+// What the ladder needs per sample.
+struct LadderStep {
+    double k;   // pole coefficient
+    double fb;  // feedback amount
+};
+
+}  // namespace
+
+// Entry i for k = (i - 99) / 99.
+const std::array<double, Moog4Pole::kTableSize> Moog4Pole::feedbackTable = {
+    0.999969, 0.990082, 0.980347, 0.970764, 0.961304, 0.951996, 0.94281, 0.933777,
+    0.924866, 0.916077, 0.90741, 0.898865, 0.890442, 0.882141, 0.873962, 0.865906,
+    0.857941, 0.850067, 0.842346, 0.834686, 0.827148, 0.819733, 0.812378, 0.805145,
+    0.798004, 0.790955, 0.783997, 0.77713, 0.770355, 0.763672, 0.75708, 0.75058,
+    0.744141, 0.737793, 0.731537, 0.725342, 0.719238, 0.713196, 0.707245, 0.701355,
+    0.695557, 0.689819, 0.684174, 0.678558, 0.673035, 0.667572, 0.66217, 0.65686,
+    0.651581, 0.646393, 0.641235, 0.636169, 0.631134, 0.62619, 0.621277, 0.616425,
+    0.611633, 0.606903, 0.602234, 0.597626, 0.593048, 0.588531, 0.584045, 0.579651,
+    0.575287, 0.570953, 0.566681, 0.562469, 0.558289, 0.554169, 0.550079, 0.546051,
+    0.542053, 0.538116, 0.53421, 0.530334, 0.52652, 0.522736, 0.518982, 0.515289,
+    0.511627, 0.507996, 0.504425, 0.500885, 0.497375, 0.493896, 0.490448, 0.487061,
+    0.483704, 0.480377, 0.477081, 0.473816, 0.470581, 0.467377, 0.464203, 0.46109,
+    0.457977, 0.454926, 0.451874, 0.448883, 0.445892, 0.442932, 0.440033, 0.437134,
+    0.434265, 0.431427, 0.428619, 0.425842, 0.423096, 0.42038, 0.417664, 0.415009,
+    0.412354, 0.409729, 0.407135, 0.404572, 0.402008, 0.399506, 0.397003, 0.394501,
+    0.392059, 0.389618, 0.387207, 0.384827, 0.382477, 0.380127, 0.377808, 0.375488,
+    0.37323, 0.370972, 0.368713, 0.366516, 0.364319, 0.362122, 0.359985, 0.357849,
+    0.355713, 0.353607, 0.351532, 0.349457, 0.347412, 0.345398, 0.343384, 0.34137,
+    0.339417, 0.337463, 0.33551, 0.333588, 0.331665, 0.329773, 0.327911, 0.32605,
+    0.324188, 0.322357, 0.320557, 0.318756, 0.316986, 0.315216, 0.313446, 0.311707,
+    0.309998, 0.308289, 0.30658, 0.304901, 0.303223, 0.301575, 0.299927, 0.298309,
+    0.296692, 0.295074, 0.293488, 0.291931, 0.290375, 0.288818, 0.287262, 0.285736,
+    0.284241, 0.282715, 0.28125, 0.279755, 0.27829, 0.276825, 0.275391, 0.273956,
+    0.272552, 0.271118, 0.269745, 0.268341, 0.266968, 0.265594, 0.264252, 0.262909,
+    0.261566, 0.260223, 0.258911, 0.257599, 0.256317, 0.255035, 0.25375,
+};
+
+double Moog4Pole::normalisedFrequency(double cutoff, double sampleRate) noexcept {
+    const double x = kBaseFrequency * std::exp2(kOctaves * clampUnit(cutoff)) / sampleRate;
+    return x < kMinFrequency ? kMinFrequency : x;
+}
+
+double Moog4Pole::poleCoefficient(double x) noexcept {
+    const double k = x * (kFitC1 - x * (kFitC3 * x + kFitC2)) - kFitC0;
+    // The fit leaves [-1, 1) only for x above about 1.79, that is for the top cutoffs at sample
+    // rates below about 17154 Hz; the limit keeps the table position inside entries 0..198
+    // (NaN reads as -1).
+    return k >= kLowestPole ? (k < kHighestPole ? k : kHighestPole) : kLowestPole;
+}
+
+Moog4Pole::TablePosition Moog4Pole::tablePosition(double k) noexcept {
+    const double p = kTableSteps * k;
+    // floor(p) by truncation: p lies in [-99, 99].
+    int i = static_cast<int>(p);
+    if (p < static_cast<double>(i)) {
+        --i;
+    }
+    // 99 k may round up to 99 for k just below 1: use the last pair with fraction 1 then.
+    if (i > kLastPairIndex) {
+        i = kLastPairIndex;
+    }
+    return {i, p - static_cast<double>(i)};
+}
+
+double Moog4Pole::feedbackScale(double k) noexcept {
+    const TablePosition at = tablePosition(k);
+    const double* entry = &feedbackTable[static_cast<std::size_t>(at.index + kTableCentre)];
+    return entry[0] * (1.0 - at.fraction) + entry[1] * at.fraction;
+}
+
+double Moog4Pole::feedbackAmount(double scale, double resonance) noexcept {
+    return scale * clampUnit(resonance) * kFeedbackMargin;
+}
+
+Moog4Pole::Coefficients Moog4Pole::coefficients(double cutoff, double resonance,
+                                                double sampleRate) noexcept {
+    const double k = poleCoefficient(normalisedFrequency(cutoff, sampleRate));
+    const double scale = feedbackScale(k);
+    return {k, scale, feedbackAmount(scale, resonance)};
+}
+
+void Moog4Pole::reset() noexcept {
+    for (Channel& channel : channels) {
+        channel = Channel{};
+    }
+}
+
+// The ladder over one block; coefficientsAt(i) gives {k, fb} of sample i. Audio thread.
+template <typename CoefficientsAt>
+void Moog4Pole::run(double* left, double* right, int count,
+                    CoefficientsAt coefficientsAt) noexcept {
+    Channel l = channels[0];
+    Channel r = channels[1];
+    const auto ladder = [](Channel& s, double x, double k, double fb) noexcept {
+        double v = (x - fb * s.lastOut) * kInputGain + kAntiDenormal;
+        for (double& memory : s.stage) {
+            const double next = v + k * (v - memory);
+            v = memory + next;  // bilinear stage: old memory plus new
+            memory = next;
+        }
+        s.lastOut = v;
+        return kOutputGain * v;
+    };
+    for (int i = 0; i < count; ++i) {
+        const auto [k, fb] = coefficientsAt(i);
+        left[i] = ladder(l, left[i], k, fb);
+        right[i] = ladder(r, right[i], k, fb);
+    }
+    channels[0] = l;
+    channels[1] = r;
+}
+
+void Moog4Pole::process(double* left, double* right, int count, double cutoff,
+                        double resonance) noexcept {
+    if (count <= 0) {
+        return;
+    }
+    const Coefficients c = coefficients(cutoff, resonance, sampleRate());
+    const LadderStep step{c.k, c.fb};
+    run(left, right, count, [step](int) noexcept { return step; });
+}
+
+void Moog4Pole::processCutoffMod(double* left, double* right, int count, const double* cutoff,
+                                 double resonance) noexcept {
+    if (count <= 0) {
+        return;
+    }
+    const double fs = sampleRate();
+    run(left, right, count, [fs, cutoff, resonance](int i) noexcept {
+        const Coefficients c = coefficients(cutoff[i], resonance, fs);
+        return LadderStep{c.k, c.fb};
+    });
+}
+
+void Moog4Pole::processResonanceMod(double* left, double* right, int count, double cutoff,
+                                    const double* resonance) noexcept {
+    if (count <= 0) {
+        return;
+    }
+    const double k = poleCoefficient(normalisedFrequency(cutoff, sampleRate()));
+    const double scale = feedbackScale(k);
+    run(left, right, count, [k, scale, resonance](int i) noexcept {
+        return LadderStep{k, feedbackAmount(scale, resonance[i])};
+    });
+}
+
+void Moog4Pole::processBothMod(double* left, double* right, int count, const double* cutoff,
+                               const double* resonance) noexcept {
+    if (count <= 0) {
+        return;
+    }
+    const double fs = sampleRate();
+    run(left, right, count, [fs, cutoff, resonance](int i) noexcept {
+        const Coefficients c = coefficients(cutoff[i], resonance[i], fs);
+        return LadderStep{c.k, c.fb};
+    });
+}
+
+}  // namespace Audio
