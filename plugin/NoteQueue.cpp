@@ -1,0 +1,67 @@
+#include "plugin/NoteQueue.h"
+
+#include <algorithm>
+
+namespace {
+
+// MIDI status classes (status AND 0x70): channel and bit 7 are not looked at.
+constexpr int kClassMask = 0x70;
+constexpr int kClassNoteOff = 0x00;
+constexpr int kClassNoteOn = 0x10;
+constexpr int kClassControlChange = 0x30;
+constexpr int kDataMask = 0x7f;
+constexpr int kControllerAllNotesOff = 123;
+constexpr int kControllerMonoOn = 126;
+
+}  // namespace
+
+void NoteQueue::push(const NoteEvent& event) noexcept {
+    if (count_ < kCapacity) events_[static_cast<std::size_t>(count_++)] = event;
+}
+
+void NoteQueue::decode(const VstEvents& list) noexcept {
+    for (VstInt32 i = 0; i < list.numEvents; ++i) {
+        const VstEvent* event = list.events[i];
+        if (event == nullptr || event->type != kVstMidiType) continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const int status = static_cast<unsigned char>(midi->midiData[0]);
+        const auto d1 = static_cast<std::uint8_t>(midi->midiData[1] & kDataMask);
+        const auto d2 = static_cast<std::uint8_t>(midi->midiData[2] & kDataMask);
+        const std::int32_t offset = midi->deltaFrames;
+        switch (status & kClassMask) {
+        case kClassNoteOn:
+            push({offset, d2 != 0 ? NoteEventKind::NoteOn : NoteEventKind::NoteOff, d1, d2});
+            break;
+        case kClassNoteOff: push({offset, NoteEventKind::NoteOff, d1, 0}); break;
+        case kClassControlChange:
+            if (d1 == kControllerAllNotesOff || d1 == kControllerMonoOn) {
+                push({offset, NoteEventKind::AllNotesOff, 0, 0});
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+void NoteQueue::prepare(int frames) noexcept {
+    const std::int32_t last = frames > 0 ? frames - 1 : 0;
+    for (int i = 0; i < count_; ++i) {
+        auto& offset = events_[static_cast<std::size_t>(i)].offset;
+        offset = std::clamp(offset, std::int32_t{0}, last);
+    }
+    // Bottom-up merge sort into the fixed scratch space: stable, no allocation, n log n.
+    NoteEvent* from = events_.data();
+    NoteEvent* to = scratch_.data();
+    for (int width = 1; width < count_; width *= 2) {
+        for (int lo = 0; lo < count_; lo += 2 * width) {
+            const int mid = std::min(lo + width, count_);
+            const int hi = std::min(lo + 2 * width, count_);
+            int a = lo, b = mid, out = lo;
+            while (a < mid && b < hi) to[out++] = (from[b].offset < from[a].offset) ? from[b++] : from[a++];
+            while (a < mid) to[out++] = from[a++];
+            while (b < hi) to[out++] = from[b++];
+        }
+        std::swap(from, to);
+    }
+    if (from != events_.data()) std::copy(from, from + count_, events_.data());
+}
