@@ -131,6 +131,16 @@ DecodedChoice decodeChoice(ChoiceList list, float value) {
     return {position, position - separatorsBelow};
 }
 
+std::string_view choiceText(ChoiceList list, int choice) {
+    int real = 0;
+    for (int p = 0; p < listSize(list); ++p) {
+        if (isSeparator(list, p)) continue;
+        if (real == choice) return listEntry(list, p);
+        ++real;
+    }
+    return {};
+}
+
 float encodeChoice(ChoiceList list, int position) {
     return (static_cast<float>(position) + 0.5f) / static_cast<float>(listSize(list));
 }

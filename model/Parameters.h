@@ -63,6 +63,8 @@ struct DecodedChoice {
 
 // Float to entry; values outside 0..1 (and NaN) decode as the nearest end of the list.
 DecodedChoice decodeChoice(ChoiceList list, float value);
+// The text of the entry that a decoded choice stands for ("-" never; empty when out of range).
+std::string_view choiceText(ChoiceList list, int choice);
 // Entry to float: (position + 0.5) / n.
 float encodeChoice(ChoiceList list, int position);
 
