@@ -1,3 +1,51 @@
 #include "platform/resources/Resources.h"
 
-ResourceBytes findResource(const char*, int) noexcept { return {nullptr, 0}; }
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+// An address inside this module, so that the lookup finds the plug-in's own resources and not
+// those of the host that loaded it.
+void moduleAnchor() {}
+
+} // namespace
+
+ResourceBytes findResource(const char* type, int id) noexcept {
+    if (type == nullptr) return {nullptr, 0};
+    HMODULE module = nullptr;
+    const DWORD flags =
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&moduleAnchor), &module)) {
+        return {nullptr, 0};
+    }
+    HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+    if (info == nullptr) return {nullptr, 0};
+    HGLOBAL loaded = LoadResource(module, info);
+    if (loaded == nullptr) return {nullptr, 0};
+    const void* data = LockResource(loaded);
+    const DWORD size = SizeofResource(module, info);
+    if (data == nullptr || size == 0) return {nullptr, 0};
+    return {static_cast<const unsigned char*>(data), static_cast<std::size_t>(size)};
+}
+
+#else
+
+#include <cstring>
+
+#include "platform/resources/EmbeddedResources.h"
+
+// The bytes were built into the module: a linear search of a table of a few entries.
+ResourceBytes findResource(const char* type, int id) noexcept {
+    if (type == nullptr) return {nullptr, 0};
+    for (std::size_t i = 0; i < kNumEmbeddedResources; ++i) {
+        const EmbeddedResource& r = kEmbeddedResources[i];
+        if (r.id == id && std::strcmp(r.type, type) == 0) return {r.data, r.size};
+    }
+    return {nullptr, 0};
+}
+
+#endif
