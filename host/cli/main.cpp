@@ -1,0 +1,124 @@
+// vornalux-host: a VST 2 host for the terminal (info, render, save).
+// Exit status: 0 success, 1 a failure of the plug-in or a file, 2 a usage error.
+
+#include <CLI/CLI.hpp>
+
+#include <climits>
+#include <cstdio>
+#include <iostream>
+
+#include "host/Commands.h"
+#include "host/HostError.h"
+
+namespace {
+
+enum ExitStatus : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
+
+void addPluginArgument(CLI::App& command, std::string& plugin) {
+    command.add_option("PLUGIN", plugin, "VST 2 module (.so)")->required();
+}
+
+int fail(ExitStatus status, const std::string& message) {
+    std::fprintf(stderr, "vornalux-host: error: %s\n", message.c_str());
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"A VST 2 host for the terminal: inspect a plug-in, render MIDI files through it, "
+                 "save its programs and banks.",
+                 "vornalux-host"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "vornalux-host 1.0");
+
+    Host::InfoOptions info;
+    CLI::App* infoCommand =
+        app.add_subcommand("info", "Show a plug-in's identity, flags, pins, parameters, programs");
+    addPluginArgument(*infoCommand, info.plugin);
+    infoCommand->add_flag("--json", info.json, "Write the report as JSON");
+    infoCommand->add_option("--preset", info.preset, "Load a program file (.fxp) first");
+    infoCommand->add_option("--bank", info.bank, "Load a bank file (.fxb) first");
+
+    Host::RenderOptions render;
+    std::string format = "float";
+    bool quiet = false;
+    CLI::App* renderCommand =
+        app.add_subcommand("render", "Play a Standard MIDI File through a plug-in into a WAV file");
+    addPluginArgument(*renderCommand, render.plugin);
+    renderCommand->add_option("SONG", render.midi, "Standard MIDI File (type 0 or 1)")->required();
+    renderCommand->add_option("-o,--output", render.output, "WAV file to write")->required();
+    renderCommand->add_option("--rate", render.rate, "Sample rate in Hz")
+        ->check(CLI::Range(1000u, 768000u))
+        ->capture_default_str();
+    renderCommand->add_option("--block", render.block, "Largest block in frames")
+        ->check(CLI::Range(1, 65536))
+        ->capture_default_str();
+    renderCommand->add_option("--program", render.program, "Program to play")
+        ->check(CLI::Range(0, INT_MAX));
+    renderCommand->add_option("--tail", render.tail, "Seconds rendered after the song's end")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->capture_default_str();
+    renderCommand->add_option("--preset", render.preset, "Program file (.fxp) to load");
+    renderCommand->add_option("--bank", render.bank, "Bank file (.fxb) to load");
+    renderCommand->add_option("--format", format, "Sample format: float (32-bit) or pcm24")
+        ->check(CLI::IsMember({"float", "pcm24"}))
+        ->capture_default_str();
+    renderCommand->add_flag("--stats", render.stats, "Print frames, peak and RMS per channel");
+    renderCommand->add_flag("-q,--quiet", quiet, "No progress bar");
+
+    Host::SaveOptions save;
+    CLI::App* saveCommand = app.add_subcommand(
+        "save", "Write a plug-in's program (.fxp) or bank (.fxb) as a file with an opaque chunk");
+    addPluginArgument(*saveCommand, save.plugin);
+    saveCommand->add_option("-o,--output", save.output, "File to write")->required();
+    saveCommand->add_option("--program", save.program, "Program to save (or select first)")
+        ->check(CLI::Range(0, INT_MAX));
+    saveCommand->add_flag("--bank", save.bank, "Save the whole bank instead of one program");
+    saveCommand->add_option("--load", save.load, "Program or bank file to load first");
+
+    // A first word that names no subcommand is reported as such, not as a missing subcommand.
+    const std::string first = argc > 1 ? argv[1] : "";
+    const auto isSubcommand = [&](const std::string& name) {
+        for (const CLI::App* sub : app.get_subcommands({}))
+            if (sub->get_name() == name)
+                return true;
+        return false;
+    };
+    if (!first.empty() && first[0] != '-' && !isSubcommand(first))
+        return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
+                                "' (info, render or save; see --help)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return fail(kUsage, std::string(e.what()) + " (see --help)");
+    }
+
+    try {
+        if (infoCommand->parsed()) {
+            Host::runInfo(info, std::cout);
+        } else if (renderCommand->parsed()) {
+            render.format =
+                format == "pcm24" ? Host::SampleFormat::Pcm24 : Host::SampleFormat::Float32;
+            render.progress = !quiet;
+            Host::runRender(render, std::cout);
+        } else if (saveCommand->parsed()) {
+            Host::runSave(save, std::cout);
+        }
+    } catch (const Host::UsageError& e) {
+        return fail(kUsage, e.what());
+    } catch (const Host::HostError& e) {
+        return fail(kFailure, e.what());
+    } catch (const std::exception& e) {
+        return fail(kFailure, e.what());
+    }
+    std::cout.flush();
+    return kSuccess;
+}
