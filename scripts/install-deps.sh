@@ -7,7 +7,7 @@ kind=${1:-build}
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev libsndfile1-dev)
 if [[ $kind == test ]]; then
-    packages+=(clang libclang-rt-14-dev libfftw3-dev amsynth ardour xxd)
+    packages+=(clang libclang-rt-14-dev libfftw3-dev amsynth ardour python3)
 fi
 
 missing=()
