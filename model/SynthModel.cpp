@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 #include "platform/resources/Resources.h"
 
@@ -36,6 +39,28 @@ int nextRandom() noexcept {
 constexpr StoredPoint kInitialPoints[] = {
     {0, 0.0f, 3}, {2047, 1.0f, 1}, {4095, 0.0f, 3}, {6143, -1.0f, 1}, {8192, 0.0f, 3}};
 
+// The initial program: "Init", default parameters, routes off, the smooth cycle everywhere.
+ProgramRecord initialProgram() {
+    ProgramRecord fresh{};
+    fresh.tag = kCurrentTag;
+    std::memcpy(fresh.name, "Init", 5);
+    for (int p = 0; p < kNumParams; ++p) fresh.params[p] = paramInfo(p).defaultValue;
+    for (int c = 0; c < kNumRoutes; ++c) {
+        fresh.modRows[static_cast<int>(ModRow::Source)][c] = 0;
+        fresh.modRows[static_cast<int>(ModRow::Destination)][c] = 0;
+        fresh.modRows[static_cast<int>(ModRow::StartAmount)][c] = 0;
+        fresh.modRows[static_cast<int>(ModRow::EndAmount)][c] = 127;
+        fresh.modRows[static_cast<int>(ModRow::MidX)][c] = 64;
+        fresh.modRows[static_cast<int>(ModRow::MidY)][c] = 64;
+        fresh.modRows[static_cast<int>(ModRow::MidMultiplicity)][c] = 1;
+    }
+    for (int t = 0; t < kNumWavetables; ++t) {
+        std::copy(std::begin(kInitialPoints), std::end(kInitialPoints), fresh.points[t]);
+        fresh.pointCounts[t] = static_cast<std::int32_t>(std::size(kInitialPoints));
+    }
+    return fresh;
+}
+
 template <typename T>
 T relaxedLoad(const T& value) noexcept {
     return std::atomic_ref<T>(const_cast<T&>(value)).load(std::memory_order_relaxed);
@@ -47,7 +72,7 @@ void relaxedStore(T& target, T value) noexcept {
 }
 
 // Copies a record word by word, each word written whole, because the audio thread may be
-// reading the parameters and routes of the record being overwritten.
+// reading the parameters and routes of the record being overwritten (and a host its chunk).
 void copyWords(void* destination, const void* source, std::size_t bytes) noexcept {
     auto* out = static_cast<std::uint32_t*>(destination);
     const auto* in = static_cast<const unsigned char*>(source);
@@ -56,6 +81,32 @@ void copyWords(void* destination, const void* source, std::size_t bytes) noexcep
         std::memcpy(&word, in + 4 * i, 4);
         relaxedStore(out[i], word);
     }
+}
+
+// A chunk handed back from the model's own bank (what getChunk gave the host) is copied first,
+// each word of the bank read whole, since other threads may be writing parameters into it.
+std::vector<unsigned char> copyOfOwnMemory(const unsigned char* data, std::size_t size,
+                                           const Bank& bank) {
+    const auto from = reinterpret_cast<std::uintptr_t>(&bank);
+    const auto to = from + sizeof bank;
+    const auto* words = reinterpret_cast<std::uint32_t*>(const_cast<Bank*>(&bank));
+    std::vector<unsigned char> copy(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto at = reinterpret_cast<std::uintptr_t>(data + i);
+        if (at < from || at >= to) {
+            copy[i] = data[i];
+            continue;
+        }
+        const std::uint32_t word = relaxedLoad(words[(at - from) / 4]);
+        copy[i] = reinterpret_cast<const unsigned char*>(&word)[(at - from) % 4];
+    }
+    return copy;
+}
+
+bool overlaps(const void* data, std::size_t size, const Bank& bank) noexcept {
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const auto from = reinterpret_cast<std::uintptr_t>(&bank);
+    return begin < from + sizeof bank && from < begin + size;
 }
 
 std::int32_t readInt(const unsigned char* at) noexcept {
@@ -104,6 +155,39 @@ bool programIsValid(const unsigned char* p, const ChunkLayout& layout) noexcept 
 }
 
 }  // namespace
+
+// The audio thread's accessors are lock-free by construction: every value they share is one of
+// these, read and written whole.
+static_assert(std::atomic_ref<float>::is_always_lock_free);
+static_assert(std::atomic_ref<double>::is_always_lock_free);
+static_assert(std::atomic_ref<std::int32_t>::is_always_lock_free);
+static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+static_assert(std::atomic<ProgramRecord*>::is_always_lock_free);
+static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+
+// ---- the edit lock ----
+
+void EditMutex::lock() {
+    const std::thread::id self = std::this_thread::get_id();
+    if (self == audio.load(std::memory_order_relaxed) &&
+        owner.load(std::memory_order_relaxed) != self) {
+        waits.fetch_add(1, std::memory_order_relaxed);
+    }
+    mutex.lock();
+    if (depth++ == 0) owner.store(self, std::memory_order_relaxed);
+}
+
+bool EditMutex::try_lock() noexcept {
+    if (!mutex.try_lock()) return false;
+    if (depth++ == 0) owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    return true;
+}
+
+void EditMutex::unlock() noexcept {
+    if (--depth == 0) owner.store(std::thread::id{}, std::memory_order_relaxed);
+    mutex.unlock();
+}
 
 SynthModel::SynthModel(Start start) {
     std::lock_guard lock(editMutex);
@@ -208,7 +292,9 @@ double SynthModel::velocityValue(int map, int velocity) const noexcept {
 OctaveTable SynthModel::octaveTable(int slot, int octave) const noexcept {
     slot = std::clamp(slot, 0, kNumSlots - 1);
     octave = std::clamp(octave, 0, Wavetable::kNumOctaves - 1);
-    const int live = liveMips[static_cast<std::size_t>(slot)].load(std::memory_order_acquire);
+    // Sequentially consistent, like the block bracket, so that a block begun after a switch
+    // plays the new copy (which the rebuild relies on to rewrite the old one).
+    const int live = liveMips[static_cast<std::size_t>(slot)].load(std::memory_order_seq_cst);
     const Wavetable::SlotMips& m = levels.mips[slot][live];
     const int offset = Wavetable::mipOffset(octave + 1);
     return {m.samples + offset, m.delta + offset,  m.cubic3 + offset,
@@ -219,7 +305,10 @@ const float* SynthModel::levelTable(int slot, int octave) const noexcept {
     return octaveTable(slot, octave).samples;
 }
 
-void SynthModel::beginAudioBlock() noexcept { audioEpoch.fetch_add(1, std::memory_order_seq_cst); }
+void SynthModel::beginAudioBlock() noexcept {
+    editMutex.setAudioThread(std::this_thread::get_id());
+    audioEpoch.fetch_add(1, std::memory_order_seq_cst);
+}
 
 void SynthModel::endAudioBlock() noexcept { audioEpoch.fetch_add(1, std::memory_order_seq_cst); }
 
@@ -256,6 +345,7 @@ void SynthModel::setSampleRate(float rate) {
 }
 
 void SynthModel::updateNoteTables() {
+    std::lock_guard lock(editMutex);
     const double a = std::pow(2.0, kSemitoneExponent);
     double f = kNote0Base * a * a * a;
     const double k = 8192.0 / static_cast<double>(getSampleRate());
@@ -269,23 +359,7 @@ void SynthModel::updateNoteTables() {
 void SynthModel::initProgram(int i) {
     if (i < 0 || i >= kNumPrograms) return;
     std::lock_guard lock(editMutex);
-    ProgramRecord fresh{};
-    fresh.tag = kCurrentTag;
-    std::memcpy(fresh.name, "Init", 5);
-    for (int p = 0; p < kNumParams; ++p) fresh.params[p] = paramInfo(p).defaultValue;
-    for (int c = 0; c < kNumRoutes; ++c) {
-        fresh.modRows[static_cast<int>(ModRow::Source)][c] = 0;
-        fresh.modRows[static_cast<int>(ModRow::Destination)][c] = 0;
-        fresh.modRows[static_cast<int>(ModRow::StartAmount)][c] = 0;
-        fresh.modRows[static_cast<int>(ModRow::EndAmount)][c] = 127;
-        fresh.modRows[static_cast<int>(ModRow::MidX)][c] = 64;
-        fresh.modRows[static_cast<int>(ModRow::MidY)][c] = 64;
-        fresh.modRows[static_cast<int>(ModRow::MidMultiplicity)][c] = 1;
-    }
-    for (int t = 0; t < kNumWavetables; ++t) {
-        std::copy(std::begin(kInitialPoints), std::end(kInitialPoints), fresh.points[t]);
-        fresh.pointCounts[t] = static_cast<std::int32_t>(std::size(kInitialPoints));
-    }
+    const ProgramRecord fresh = initialProgram();
     relaxedStore(bank.bankTag, kCurrentTag);
     copyWords(&bank.programs[i], &fresh, sizeof fresh);
     writeChoice(index(Param::VisibleWavetable), 0);
@@ -294,6 +368,7 @@ void SynthModel::initProgram(int i) {
 
 void SynthModel::bindProgram(int i) {
     if (i < 0 || i >= kNumPrograms) return;
+    std::lock_guard lock(editMutex);
     bound.store(&bank.programs[i], std::memory_order_release);
 }
 
@@ -310,7 +385,7 @@ void SynthModel::loadPoints() {
         }
         renderWavetable(t);
     }
-    refreshDisplaySpectrum();
+    refreshDisplaySpectrumUnlocked();
 }
 
 void SynthModel::switchProgram(int i) {
@@ -324,14 +399,26 @@ void SynthModel::switchProgram(int i) {
     loadPoints();
 }
 
+static_assert(offsetof(ProgramRecord, name) % 4 == 0 && kProgramNameSize % 4 == 0,
+              "the name is rewritten in whole words");
+
 void SynthModel::setProgramName(const char* name) {
     if (name == nullptr) return;
     std::lock_guard lock(editMutex);
+    // The name's words are rewritten whole; the bytes after the terminator keep what they held.
     char* target = bank.programs[getCurrentProgram()].name;
+    auto* words = reinterpret_cast<std::uint32_t*>(target);
+    constexpr std::size_t kWords = kProgramNameSize / 4;
+    char edited[kProgramNameSize];
+    for (std::size_t w = 0; w < kWords; ++w) {
+        const std::uint32_t word = relaxedLoad(words[w]);
+        std::memcpy(edited + 4 * w, &word, 4);
+    }
     std::size_t length = 0;
     while (length < kProgramNameSize - 1 && name[length] != '\0') ++length;
-    std::memcpy(target, name, length);
-    target[length] = '\0';
+    std::memcpy(edited, name, length);
+    edited[length] = '\0';
+    copyWords(target, edited, kProgramNameSize);
 }
 
 void SynthModel::copyProgramName(int i, char* out, std::size_t capacity) const {
@@ -347,6 +434,11 @@ void SynthModel::copyProgramName(int i, char* out, std::size_t capacity) const {
     length = std::min(length, capacity - 1);
     std::memcpy(out, name, length);
     out[length] = '\0';
+}
+
+void SynthModel::copyCurrentProgramName(char* out, std::size_t capacity) const {
+    std::lock_guard lock(editMutex);
+    copyProgramName(getCurrentProgram(), out, capacity);
 }
 
 bool SynthModel::chunkIsValid(const unsigned char* data, std::size_t size, bool isPreset,
@@ -365,17 +457,24 @@ bool SynthModel::chunkIsValid(const unsigned char* data, std::size_t size, bool 
 
 int SynthModel::readChunk(const void* data, std::size_t size, bool isPreset) {
     if (data == nullptr || size < 4) return 0;
+    std::lock_guard lock(editMutex);
     const auto* bytes = static_cast<const unsigned char*>(data);
+    std::vector<unsigned char> own;
+    if (overlaps(data, size, bank)) {
+        own = copyOfOwnMemory(bytes, size, bank);
+        bytes = own.data();
+    }
     const std::int32_t tag = readInt(bytes);
     if (tag != kCurrentTag && tag != kOldTag) return 0;
     if (!chunkIsValid(bytes, size, isPreset, tag)) return 0;
 
-    std::lock_guard lock(editMutex);
     const int current = getCurrentProgram();
     ProgramRecord& record = bank.programs[current];
     if (tag == kOldTag) {
+        // Built from the initial program, not read back from the record, which other threads
+        // may be writing parameters into.
         initProgram(current);
-        ProgramRecord updated = record;
+        ProgramRecord updated = initialProgram();
         std::memcpy(updated.name, bytes + 4, kProgramNameSize);
         updated.name[kProgramNameSize - 1] = '\0';
         std::memcpy(updated.params, bytes + kOldLayout.params, 4 * (kNumParams - 1));
@@ -410,18 +509,51 @@ DecodedChoice SynthModel::applyEnumValue(int i, float value) {
     if (!isEnumParam(i)) return {0, 0};
     const DecodedChoice decoded = decodeChoice(listOf(i), value);
     writeChoice(i, decoded.choice);
+    std::uint32_t work = 0;
     if (i == index(Param::VisibleWavetable)) {
-        std::lock_guard lock(editMutex);
-        refreshDisplaySpectrum();
+        work = kPendingSpectrum;
     } else if (i == index(Param::InterpolationType)) {
-        // Levels depend only on whether the build is spectral; the same method gives the same
-        // levels, so a rebuild is needed only when the method changes.
+        work = kPendingMethod | kPendingSpectrum;
+    } else {
+        return decoded;
+    }
+    if (editMutex.onAudioThread()) {
+        // Automation on the audio thread: never wait for the lock. What cannot run now runs at
+        // the next attempt (the plug-in tries before every block).
+        pendingWork.fetch_or(work, std::memory_order_relaxed);
+        trySettleTables();
+    } else {
         std::lock_guard lock(editMutex);
-        const bool spectral = decoded.choice >= kBandLimitedFirst;
-        if (spectral != builtSpectral) rebuildAllTables();
-        refreshDisplaySpectrum();
+        pendingWork.fetch_or(work, std::memory_order_relaxed);
+        settleUnlocked();
     }
     return decoded;
+}
+
+bool SynthModel::insideAudioBlock() const noexcept {
+    return editMutex.onAudioThread() && (audioEpoch.load(std::memory_order_seq_cst) & 1u) != 0;
+}
+
+bool SynthModel::trySettleTables() noexcept {
+    if (pendingWork.load(std::memory_order_relaxed) == 0) return true;
+    // A rebuild may wait for the running block to end: never start one from inside it.
+    if (insideAudioBlock() || !editMutex.try_lock()) return false;
+    settleUnlocked();
+    editMutex.unlock();
+    return true;
+}
+
+void SynthModel::settleUnlocked() noexcept {
+    const std::uint32_t work = pendingWork.exchange(0, std::memory_order_relaxed);
+    if ((work & kPendingMethod) != 0) {
+        // Levels depend only on whether the build is spectral; the same method gives the same
+        // levels, so only slots built by the other method are rebuilt.
+        const bool spectral = readChoice(index(Param::InterpolationType)) >= kBandLimitedFirst;
+        for (int slot = 0; slot < kNumSlots; ++slot) {
+            if (builtSpectral[static_cast<std::size_t>(slot)] != spectral) buildTableUnlocked(slot);
+        }
+    }
+    if (work != 0) refreshDisplaySpectrumUnlocked();
 }
 
 int SynthModel::editedWavetable() const noexcept {
@@ -430,7 +562,7 @@ int SynthModel::editedWavetable() const noexcept {
 
 // ---- mip levels ----
 
-void SynthModel::waitForRetiredBuffer(int slot) {
+void SynthModel::waitForRetiredBuffer(int slot) noexcept {
     // The copy about to be rewritten was live until the last switch; a block that was running
     // then may still read it, so wait for that block (never the other way round).
     const std::uint32_t epoch = retiredEpoch[static_cast<std::size_t>(slot)];
@@ -438,7 +570,7 @@ void SynthModel::waitForRetiredBuffer(int slot) {
     while (audioEpoch.load(std::memory_order_seq_cst) == epoch) std::this_thread::yield();
 }
 
-void SynthModel::buildTableUnlocked(int slot) {
+void SynthModel::buildTableUnlocked(int slot) noexcept {
     if (slot < 0 || slot >= kNumSlots) return;
     waitForRetiredBuffer(slot);
     auto& live = liveMips[static_cast<std::size_t>(slot)];
@@ -451,6 +583,7 @@ void SynthModel::buildTableUnlocked(int slot) {
         Wavetable::buildAveraged(levels.level0[slot], out);
     }
     Wavetable::computeCompanions(out);
+    builtSpectral[static_cast<std::size_t>(slot)] = spectral;
     live.store(static_cast<std::uint8_t>(target), std::memory_order_seq_cst);
     retiredEpoch[static_cast<std::size_t>(slot)] = audioEpoch.load(std::memory_order_seq_cst);
 }
@@ -458,18 +591,21 @@ void SynthModel::buildTableUnlocked(int slot) {
 void SynthModel::buildTable(int slot) {
     std::lock_guard lock(editMutex);
     buildTableUnlocked(slot);
-    refreshDisplaySpectrum();
+    refreshDisplaySpectrumUnlocked();
 }
 
 void SynthModel::rebuildAllTables() {
     std::lock_guard lock(editMutex);
-    builtSpectral = readChoice(index(Param::InterpolationType)) >= kBandLimitedFirst;
     for (int slot = 0; slot < kNumSlots; ++slot) buildTableUnlocked(slot);
-    refreshDisplaySpectrum();
+    refreshDisplaySpectrumUnlocked();
 }
 
 void SynthModel::refreshDisplaySpectrum() {
     std::lock_guard lock(editMutex);
+    refreshDisplaySpectrumUnlocked();
+}
+
+void SynthModel::refreshDisplaySpectrumUnlocked() noexcept {
     const int slot = index(Slot::Wavetable1) + editedWavetable();
     const OctaveTable table = octaveTable(slot, kSpectrumLevel - 1);
     float* spectrum = spectra.at(kSpectrumLevel);

@@ -5,7 +5,10 @@
 //
 // Threads: the audio thread only reads, through the accessors marked "audio thread"; every value it
 // reads is written whole (relaxed atomics), and a slot's mip levels are published whole. All other
-// operations run on non-audio threads and are serialised among themselves by editLock.
+// operations run on non-audio threads and are serialised among themselves by editLock; the audio
+// thread only ever tries that lock (applyEnumValue, trySettleTables) and never waits for it.
+// Every write into the bank's memory is made word by word, each word whole, so that a host may
+// copy a chunk the same way while the plug-in goes on.
 #pragma once
 
 #include <array>
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "model/Parameters.h"
 #include "model/PointSet.h"
@@ -53,6 +57,29 @@ struct OctaveTable {
     int length;            // 8192 >> octave
 };
 
+// The edit lock: recursive, for the non-audio threads. It knows the audio thread (the one that
+// last began a block), which may only try it, and counts the times that thread waited for it.
+class EditMutex {
+public:
+    void lock();
+    bool try_lock() noexcept;
+    void unlock() noexcept;
+
+    void setAudioThread(std::thread::id id) noexcept { audio.store(id, std::memory_order_relaxed); }
+    bool onAudioThread() const noexcept {
+        return std::this_thread::get_id() == audio.load(std::memory_order_relaxed);
+    }
+    // Blocking locks taken on the audio thread; 0 while the audio path stays lock-free.
+    std::uint32_t audioThreadWaits() const noexcept { return waits.load(std::memory_order_relaxed); }
+
+private:
+    std::recursive_mutex mutex;
+    std::atomic<std::thread::id> audio{};  // the thread that began the last audio block
+    std::atomic<std::thread::id> owner{};  // the thread holding the lock, if any
+    int depth = 0;                         // nesting of the owner's holds
+    std::atomic<std::uint32_t> waits{0};
+};
+
 class SynthModel {
 public:
     // Builds every table, initialises the 32 programs and, unless told otherwise, loads the
@@ -87,6 +114,13 @@ public:
     void beginAudioBlock() noexcept;
     void endAudioBlock() noexcept;
 
+    // Runs the table work that a parameter change on the audio thread had to leave because the
+    // edit lock was busy; false when it is still pending. Any thread, outside an audio block; it
+    // never waits for the lock (the plug-in calls it before each block).
+    bool trySettleTables() noexcept;
+    // Blocking locks taken on the audio thread (see EditMutex); for tests.
+    std::uint32_t audioThreadLockWaits() const noexcept { return editMutex.audioThreadWaits(); }
+
     // ---- writes of single values (any thread) ----
 
     void storeParam(int index, float value) noexcept;
@@ -105,18 +139,24 @@ public:
     void switchProgram(int i);
     void setProgramName(const char* name);
     void copyProgramName(int i, char* out, std::size_t capacity) const;
+    void copyCurrentProgramName(char* out, std::size_t capacity) const;
     // Reads a program or bank chunk; 1 when read, 0 when refused (nothing changed then).
     int readChunk(const void* data, std::size_t size, bool isPreset);
     // Stores the points and returns the program record or the bank as it lies.
     const void* chunkData(bool isPreset, std::size_t& size);
+    // The records as they lie; stable while the caller holds editLock().
     const ProgramRecord& program(int i) const { return bank.programs[i]; }
     const Bank& wholeBank() const { return bank; }
 
     // Applies a decoded value for parameter 0..15: stores the choice, and for "Visible Wavetable"
     // and "Interpolation Type" renews the spectrum or the levels. Returns the decoded entry.
+    // Any thread. On the audio thread it never waits: with the edit lock busy the renewal is left
+    // to trySettleTables.
     DecodedChoice applyEnumValue(int index, float value);
 
     // ---- control points of the edited wavetable (non-audio threads) ----
+    // The references handed out here are stable only while the caller holds editLock(): another
+    // thread may replace the points otherwise.
 
     Point* insertPoint(std::int32_t x, float y, std::int32_t multiplicity);
     void erasePoint(const Point* point);
@@ -137,7 +177,7 @@ public:
     int editedWavetable() const noexcept;
     const PointSet& points(int t) const { return pointSet[t]; }
     PointSet& editablePoints(int t) { return pointSet[t]; }
-    bool hasClipboard() const noexcept { return clipboardFull; }
+    bool hasClipboard() const;
     const PointSet& clipboard() const { return clipboardSet; }
 
     // ---- modulation routes ----
@@ -149,7 +189,8 @@ public:
     void buildTable(int slot);
     void rebuildAllTables();
     void refreshDisplaySpectrum();
-    // Level 0 of a slot (32768 samples) and the spectrum the editor shows (256 entries).
+    // Level 0 of a slot (32768 samples) and the spectrum the editor shows (256 entries); stable
+    // while the caller holds editLock().
     const float* level0(int slot) const noexcept { return levels.level0[slot]; }
     const float* displaySpectrum() const noexcept { return spectra.at(6); }
 
@@ -165,8 +206,8 @@ public:
         return bound.load(std::memory_order_acquire)->pointCounts;
     }
 
-    // Serialises the non-audio operations among themselves; the audio thread never takes it.
-    std::recursive_mutex& editLock() const noexcept { return editMutex; }
+    // Serialises the non-audio operations among themselves; the audio thread never waits for it.
+    EditMutex& editLock() const noexcept { return editMutex; }
 
 private:
     struct LevelTables {
@@ -174,8 +215,15 @@ private:
         Wavetable::SlotMips mips[kNumSlots][2];  // two copies per slot: one live, one being built
     };
 
-    void buildTableUnlocked(int slot);
-    void waitForRetiredBuffer(int slot);
+    // Work an audio-thread parameter change leaves when the edit lock is busy.
+    enum PendingWork : std::uint32_t { kPendingMethod = 1u, kPendingSpectrum = 2u };
+
+    // The callers of these hold editMutex.
+    void buildTableUnlocked(int slot) noexcept;
+    void refreshDisplaySpectrumUnlocked() noexcept;
+    void settleUnlocked() noexcept;
+    void waitForRetiredBuffer(int slot) noexcept;
+    bool insideAudioBlock() const noexcept;
     static bool chunkIsValid(const unsigned char* data, std::size_t size, bool isPreset, std::int32_t tag);
 
     // Fields in the order of the instrument's state.
@@ -200,7 +248,8 @@ private:
     PointSet clipboardSet;
     bool clipboardFull = false;
 
-    bool builtSpectral = false;                // how the levels were last built for all slots
-    std::atomic<std::uint32_t> audioEpoch{0};  // odd while the audio thread renders a block
-    mutable std::recursive_mutex editMutex;
+    std::array<bool, kNumSlots> builtSpectral{};  // how each slot's live levels were built
+    std::atomic<std::uint32_t> pendingWork{0};     // PendingWork bits
+    std::atomic<std::uint32_t> audioEpoch{0};      // odd while the audio thread renders a block
+    mutable EditMutex editMutex;
 };

@@ -1,6 +1,7 @@
 // The control-point operations of the drawn wavetables and their spline rendering into level 0.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -60,6 +61,12 @@ void fillPreset(PointSet& set, const PointValues (&points)[N]) {
     for (const PointValues& p : points) {
         set.add(p.x, p.y, p.multiplicity);
     }
+}
+
+// A word of the bank written whole: a host may be copying the record as a chunk meanwhile.
+template <typename T>
+void storeWhole(T& target, T value) noexcept {
+    std::atomic_ref<T>(target).store(value, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -182,6 +189,11 @@ void SynthModel::presetTriangle() {
     renderWavetable(e);
 }
 
+bool SynthModel::hasClipboard() const {
+    std::lock_guard lock(editMutex);
+    return clipboardFull;
+}
+
 void SynthModel::copyPoints() {
     std::lock_guard lock(editMutex);
     clipboardSet.copyFrom(pointSet[editedWavetable()]);
@@ -267,9 +279,12 @@ void SynthModel::storePoints(int i) {
             if (count == kMaxPoints) {
                 break;
             }
-            record.points[t][count] = StoredPoint{point->x, point->y, point->multiplicity};
+            StoredPoint& stored = record.points[t][count];
+            storeWhole(stored.x, point->x);
+            storeWhole(stored.y, point->y);
+            storeWhole(stored.multiplicity, point->multiplicity);
             ++count;
         }
-        record.pointCounts[t] = count;
+        storeWhole(record.pointCounts[t], count);
     }
 }

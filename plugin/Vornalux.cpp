@@ -54,6 +54,9 @@ VstInt32 Vornalux::processEvents(VstEvents* events) {
 }
 
 void Vornalux::render(float** outputs, VstInt32 frames) noexcept {
+    // Table work that automation on this thread had to leave runs now if the edit lock is free,
+    // outside the block bracket (a rebuild may wait for the running block).
+    model->trySettleTables();
     if (frames <= 0 || outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr) {
         notes.clear();
         return;
@@ -148,7 +151,7 @@ void Vornalux::setProgram(VstInt32 program) {
 void Vornalux::setProgramName(char* name) { model->setProgramName(name); }
 
 void Vornalux::getProgramName(char* name) {
-    model->copyProgramName(model->getCurrentProgram(), name, kProgramNameSize);
+    model->copyCurrentProgramName(name, kProgramNameSize);
 }
 
 bool Vornalux::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {

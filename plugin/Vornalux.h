@@ -22,7 +22,7 @@ public:
     // True when construction could not complete (the entry function then discards the instance).
     bool failed() const { return constructionFailed; }
 
-    // Audio thread, no allocation, no lock.
+    // Audio thread, no allocation; never waits for a lock.
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     VstInt32 processEvents(VstEvents* events) override;
