@@ -1,0 +1,131 @@
+// The modulation routes as a voice applies them: source and destination codes, the value of a
+// route, how routes into one destination combine, and the balance rule shared by every pan.
+#pragma once
+
+#include <array>
+
+#include "model/ProgramRecord.h"
+
+class SynthModel;
+
+namespace Audio {
+
+enum class ModSource : int {
+    Off = 0,
+    Lfo1 = 1,        // the voice's LFO 1, -depth..+depth
+    Lfo2 = 2,
+    MasterLfo1 = 3,  // the engine's Master LFO 1, -1..+1
+    MasterLfo2 = 4,
+    Eg1 = 5,         // the voice's EG 1, 0..peak
+    Eg2 = 6,
+    Note = 7,        // the route's response at the note number
+    Velocity = 8,    // the route's response at the velocity
+};
+constexpr int kNumModSources = 9;
+
+enum class ModDestination : int {
+    Off = 0,
+    ToneVolume = 1,
+    TonePan = 2,
+    TonePitch = 3,
+    TonePanStart = 4,
+    Filter1Cutoff = 5,
+    Filter2Cutoff = 6,
+    Filter1Resonance = 7,
+    Filter2Resonance = 8,
+};
+constexpr int kNumModDestinations = 9;
+
+// Route amounts are 0..127.
+constexpr int kMaxAmount = 127;
+// 1/127 in double precision, the scale of a route value.
+constexpr double kOneOver127 = 0.007874015748031496;
+// 2/127 in single precision widened to double, the scale of an LFO depth.
+constexpr double kTwoOver127 = static_cast<double>(2.0f / 127.0f);
+// Octaves of pitch per unit of the pitch sum.
+constexpr double kPitchOctavesPerUnit = 0.3333333333333333;
+
+// One route of the current program, its codes and amounts limited to their ranges (codes out of
+// range read as "off").
+struct Route {
+    ModSource source = ModSource::Off;
+    ModDestination destination = ModDestination::Off;
+    int startAmount = 0;  // 0..127
+    int endAmount = 0;    // 0..127
+    int index = 0;        // route number 0..3, for its response table
+};
+
+// The four routes, read once per block (or at a note start).
+struct RouteSet {
+    std::array<Route, kNumRoutes> routes{};
+
+    // True when a route with an LFO or EG source goes to `destination`.
+    bool modulates(ModDestination destination) const noexcept;
+    // True when a route reads `source` per sample in this block (or, for a Master LFO, at a
+    // note's start into "Tone Pan Start").
+    bool reads(ModSource source) const noexcept;
+    // True when any route goes to `destination`.
+    bool reaches(ModDestination destination) const noexcept;
+};
+
+// The per-sample source signals of one voice for one block, at the voice's positions j = 0..n-1
+// (the Master-LFO pointers already offset to the voice's first frame).
+struct ModSignals {
+    const double* lfo[2] = {nullptr, nullptr};
+    const double* masterLfo[2] = {nullptr, nullptr};
+    const double* eg[2] = {nullptr, nullptr};
+};
+
+// How a destination uses an envelope's route value E and an LFO's depth.
+enum class RouteScale : int {
+    Level,    // cutoff, resonance: E; LFO k s
+    Bipolar,  // pan: 2 E - 1; LFO k s
+    Pitch,    // pitch: E - 0.5; LFO k' s
+};
+
+// Any thread.
+Route readRoute(const SynthModel& model, int route) noexcept;
+RouteSet readRoutes(const SynthModel& model) noexcept;
+// The route's response at a note or velocity 0..127; a non-finite entry reads as 0.
+double responseAt(const SynthModel& model, const Route& route, int key) noexcept;
+
+constexpr bool isLfoSource(ModSource s) {
+    return s >= ModSource::Lfo1 && s <= ModSource::MasterLfo2;
+}
+constexpr bool isEgSource(ModSource s) { return s == ModSource::Eg1 || s == ModSource::Eg2; }
+constexpr bool isSignalSource(ModSource s) { return isLfoSource(s) || isEgSource(s); }
+constexpr bool isKeySource(ModSource s) {
+    return s == ModSource::Note || s == ModSource::Velocity;
+}
+
+// E = ((endAmount - startAmount) s + startAmount) / 127.
+double routeValue(const Route& route, double s) noexcept;
+// k = 1 - 2 startAmount / 127: the depth of an LFO into volume, pan, cutoff and resonance.
+double lfoAmount(const Route& route) noexcept;
+// k' = 2 startAmount / 127 - 1: the depth of an LFO into pitch (the opposite sign).
+double pitchLfoAmount(const Route& route) noexcept;
+
+// The signal of a per-sample source (null for "off", Note and Velocity).
+const double* signalOf(const ModSignals& signals, ModSource source) noexcept;
+
+// Sums the routes with an LFO or EG source into `destination`, in route order: the first writes
+// out[j] = base + value[j], later ones add value[j]. Returns false (out untouched) when no route
+// contributed. Audio thread.
+bool sumRoutes(const RouteSet& routes, ModDestination destination, const ModSignals& signals,
+               RouteScale scale, double base, double* out, int n) noexcept;
+
+// A filter's cutoff or resonance for one block: when modulated, the clamped per-sample values
+// are written to `out` and true is returned; otherwise `constant` is the clamped base.
+// Audio thread.
+bool filterInput(const RouteSet& routes, ModDestination destination, const ModSignals& signals,
+                 double base, double* out, int n, double& constant) noexcept;
+
+// Balance rule of the oscillator pan and the tone pan: p clamped to [-1, 1]; p >= 0 scales the
+// left channel by 1 - p, p < 0 the right channel by 1 + p.
+struct PanGains {
+    double left;
+    double right;
+};
+PanGains panLaw(double p) noexcept;
+
+}  // namespace Audio

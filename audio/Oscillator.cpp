@@ -1,0 +1,333 @@
+#include "audio/Oscillator.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <type_traits>
+
+#include "audio/Modulation.h"
+
+namespace Audio {
+
+namespace {
+
+constexpr int kTranspositionRange = 36;                   // semitones each way
+constexpr double kDetuneOctaves = 0.1666666716337204;     // 1/6 octave in single precision
+constexpr double kNoiseGain = 0.1;                        // noise table scale at volume 1
+
+}  // namespace
+
+// Audio thread.
+void Oscillator::start(int noteNumber) noexcept {
+    note = std::clamp(noteNumber, 0, kNumNotes - 1);
+    phase = 0.0;
+    noisePos = 0;
+    tableLength = 0;
+}
+
+// Audio thread.
+int Oscillator::type() const noexcept {
+    return std::clamp(model.readChoice(index(Param::Osc1Type) + oscNumber), 0,
+                      kNumOscillatorTypes - 1);
+}
+
+// Any thread.
+OscTuning Oscillator::tuning(int note, double pitch) noexcept {
+    const int m = note + static_cast<int>(std::trunc(kTranspositionRange * (2.0 * pitch - 1.0)));
+    if (m < 0) {
+        return OscTuning{0, 0};
+    }
+    const int clamped = std::min(m, kNumNotes - 1);
+    return OscTuning{clamped / kSemitones, clamped % kSemitones};
+}
+
+// Any thread.
+double Oscillator::detuneFactor(double detune) noexcept {
+    return std::exp2((detune - 0.5) * kDetuneOctaves);
+}
+
+// Audio thread. The table set is fetched once per block: a rebuild publishes a new set whole and
+// the old one stays readable until the block ends.
+bool Oscillator::settle(Block& block) noexcept {
+    const OscTuning t = tuning(note, model.param(own(Param::Osc1Pitch)));
+    const int slot = std::clamp(type(), 0, kNumSlots - 1);
+    block.table = model.octaveTable(slot, std::min(t.octave, kTopOctave));
+    const int interpolation = std::clamp(model.readChoice(index(Param::InterpolationType)), 0,
+                                         kNumInterpolationTypes - 1);
+    block.rule = static_cast<ReadRule>(interpolation % kNumReadRules);
+    const OctaveTable& table = block.table;
+    const bool complete = table.samples != nullptr &&
+                          (block.rule != ReadRule::Linear || table.delta != nullptr) &&
+                          (block.rule != ReadRule::Cubic ||
+                           (table.cubic3 != nullptr && table.cubic2 != nullptr &&
+                            table.cubic1 != nullptr));
+    if (!complete || table.length <= 0 ||
+        !std::has_single_bit(static_cast<unsigned>(table.length))) {
+        return false;
+    }
+
+    const double length = table.length;
+    // An octave change during a note keeps the position within the cycle.
+    if (tableLength > 0 && tableLength != table.length) {
+        phase *= length / tableLength;
+    }
+    tableLength = table.length;
+    if (!(phase >= 0.0)) {
+        phase = 0.0;
+    } else if (phase >= length) {
+        phase = std::fmod(phase, length);
+    }
+
+    const double step = detuneFactor(model.param(own(Param::Osc1Detune))) *
+                        model.readNotePhaseStep(t.semitone);
+    block.step = (std::isfinite(step) && step > 0.0) ? step : 0.0;
+    block.volume = model.param(own(Param::Osc1Volume));
+    return true;
+}
+
+namespace {
+
+// One table read at phase p by the rule. Audio thread.
+template <ReadRule rule>
+inline double readAt(double p, int mask, const float* s, const float* d, const float* c3,
+                     const float* c2, const float* c1) noexcept {
+    const int whole = static_cast<int>(p);
+    const int k = whole & mask;  // the index stays in the table whatever the phase
+    const double f = p - whole;
+    if constexpr (rule == ReadRule::None) {
+        (void)f, (void)d, (void)c3, (void)c2, (void)c1;
+        return s[k];
+    } else if constexpr (rule == ReadRule::Linear) {
+        (void)c3, (void)c2, (void)c1;
+        return s[k] + f * d[k];
+    } else {
+        (void)d;
+        return ((c3[k] * f + c2[k]) * f + c1[k]) * f + s[k];
+    }
+}
+
+// One compare and one subtraction keep the phase in [0, length); a step longer than the table
+// falls back to a remainder. Audio thread.
+inline double wrapped(double p, double length) noexcept {
+    if (p >= length) {
+        p -= length;
+        if (p >= length) {
+            p = std::fmod(p, length);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+// Audio thread. The sample is read before the phase advances; the oscillators' phase chains
+// run side by side in one loop, and each sample's sums are added in oscillator order (the order
+// of render and panMix). With every oscillator centred both gains are 1: the products equal the
+// outputs themselves and both sums are the same, so one sum serves both channels.
+template <ReadRule rule, bool modulated, bool centred, int lanes>
+void Oscillator::mixLanes(Lane* lane, const double* pitchFactor, double* left, double* right,
+                          int count) noexcept {
+    Lane l[lanes];
+    for (int o = 0; o < lanes; ++o) {
+        l[o] = lane[o];
+    }
+    for (int i = 0; i < count; ++i) {
+        double sumLeft = 0.0;
+        double sumRight = 0.0;
+#pragma GCC unroll 4
+        for (int o = 0; o < lanes; ++o) {
+            const double out =
+                l[o].volume * readAt<rule>(l[o].phase, l[o].mask, l[o].s, l[o].d, l[o].c3,
+                                           l[o].c2, l[o].c1);
+            if constexpr (centred) {
+                sumLeft += out;
+            } else {
+                sumLeft += out * l[o].gainLeft;
+                sumRight += out * l[o].gainRight;
+            }
+            if constexpr (modulated) {
+                l[o].phase = wrapped(l[o].phase + l[o].step * pitchFactor[i], l[o].length);
+            } else {
+                l[o].phase = wrapped(l[o].phase + l[o].step, l[o].length);
+            }
+        }
+        left[i] = sumLeft;
+        right[i] = centred ? sumLeft : sumRight;
+    }
+    for (int o = 0; o < lanes; ++o) {
+        lane[o].phase = l[o].phase;
+    }
+}
+
+// Audio thread.
+template <ReadRule rule, bool modulated, bool centred>
+void Oscillator::mixLaneCount(int used, Lane* lane, const double* pitchFactor, double* left,
+                              double* right, int count) noexcept {
+    switch (used) {
+    case 1:
+        mixLanes<rule, modulated, centred, 1>(lane, pitchFactor, left, right, count);
+        break;
+    case 2:
+        mixLanes<rule, modulated, centred, 2>(lane, pitchFactor, left, right, count);
+        break;
+    default:
+        mixLanes<rule, modulated, centred, 3>(lane, pitchFactor, left, right, count);
+        break;
+    }
+}
+
+// Audio thread.
+void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitchFactor,
+                           double* left, double* right, int count) noexcept {
+    if (count <= 0) {
+        return;
+    }
+    Lane lanes[kMaxMixed];
+    Oscillator* owners[kMaxMixed];
+    int used = 0;
+    ReadRule rule = ReadRule::None;
+    for (int o = 0; o < num && o < kMaxMixed; ++o) {
+        Block block;
+        if (!oscs[o]->settle(block)) {
+            continue;  // no table: silence, as render would give
+        }
+        const Oscillator& osc = *oscs[o];
+        const PanGains gains = panLaw(2.0 * osc.model.param(osc.own(Param::Osc1Pan)) - 1.0);
+        rule = block.rule;  // one interpolation type for the whole instrument
+        lanes[used] = Lane{block.table.samples, block.table.delta, block.table.cubic3,
+                           block.table.cubic2, block.table.cubic1,
+                           static_cast<double>(block.table.length), block.table.length - 1,
+                           block.step, block.volume, gains.left, gains.right, oscs[o]->phase};
+        owners[used] = oscs[o];
+        ++used;
+    }
+    if (used == 0) {
+        std::fill(left, left + count, 0.0);
+        std::fill(right, right + count, 0.0);
+        return;
+    }
+    bool centred = true;
+    for (int o = 0; o < used; ++o) {
+        centred = centred && lanes[o].gainLeft == 1.0 && lanes[o].gainRight == 1.0;
+    }
+    const bool modulated = pitchFactor != nullptr;
+    const auto withRule = [&](auto ruleTag) {
+        constexpr ReadRule r = decltype(ruleTag)::value;
+        if (modulated) {
+            centred ? mixLaneCount<r, true, true>(used, lanes, pitchFactor, left, right, count)
+                    : mixLaneCount<r, true, false>(used, lanes, pitchFactor, left, right, count);
+        } else {
+            centred ? mixLaneCount<r, false, true>(used, lanes, pitchFactor, left, right, count)
+                    : mixLaneCount<r, false, false>(used, lanes, pitchFactor, left, right, count);
+        }
+    };
+    switch (rule) {
+    case ReadRule::None:
+        withRule(std::integral_constant<ReadRule, ReadRule::None>());
+        break;
+    case ReadRule::Linear:
+        withRule(std::integral_constant<ReadRule, ReadRule::Linear>());
+        break;
+    case ReadRule::Cubic:
+        withRule(std::integral_constant<ReadRule, ReadRule::Cubic>());
+        break;
+    }
+    for (int o = 0; o < used; ++o) {
+        owners[o]->phase = lanes[o].phase;
+    }
+}
+
+// Audio thread. The sample is read before the phase advances.
+template <ReadRule rule, bool modulated>
+void Oscillator::run(const Block& block, const double* pitchFactor, int count) noexcept {
+    const float* s = block.table.samples;
+    const float* d = block.table.delta;
+    const float* c3 = block.table.cubic3;
+    const float* c2 = block.table.cubic2;
+    const float* c1 = block.table.cubic1;
+    const double length = block.table.length;
+    const int mask = block.table.length - 1;
+    const double step = block.step;
+    const double volume = block.volume;
+    double* const dst = out;
+    double p = phase;
+    for (int i = 0; i < count; ++i) {
+        dst[i] = volume * readAt<rule>(p, mask, s, d, c3, c2, c1);
+        if constexpr (modulated) {
+            p = wrapped(p + step * pitchFactor[i], length);
+        } else {
+            p = wrapped(p + step, length);
+        }
+    }
+    phase = p;
+}
+
+// Audio thread.
+void Oscillator::renderTable(const double* pitchFactor, int count) noexcept {
+    if (count <= 0) {
+        return;
+    }
+    Block block;
+    if (!settle(block)) {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
+    const bool modulated = pitchFactor != nullptr;
+    switch (block.rule) {
+    case ReadRule::None:
+        modulated ? run<ReadRule::None, true>(block, pitchFactor, count)
+                  : run<ReadRule::None, false>(block, pitchFactor, count);
+        break;
+    case ReadRule::Linear:
+        modulated ? run<ReadRule::Linear, true>(block, pitchFactor, count)
+                  : run<ReadRule::Linear, false>(block, pitchFactor, count);
+        break;
+    case ReadRule::Cubic:
+        modulated ? run<ReadRule::Cubic, true>(block, pitchFactor, count)
+                  : run<ReadRule::Cubic, false>(block, pitchFactor, count);
+        break;
+    }
+}
+
+// Audio thread.
+void Oscillator::render(int count) noexcept {
+    renderTable(nullptr, count);
+}
+
+// Audio thread.
+void Oscillator::render(const double* pitchFactor, int count) noexcept {
+    renderTable(pitchFactor, count);
+}
+
+// Audio thread. Pitch and interpolation do not apply; every note plays the same sequence.
+void Oscillator::renderNoise(int count) noexcept {
+    const float* noise = model.noise();
+    if (count <= 0) {
+        return;
+    }
+    if (noise == nullptr) {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
+    const double gain = kNoiseGain * model.param(own(Param::Osc1Volume));
+    constexpr int wrap = kNoiseSize - 1;
+    static_assert(std::has_single_bit(static_cast<unsigned>(kNoiseSize)));
+    int pos = noisePos & wrap;
+    for (int i = 0; i < count; ++i) {
+        out[i] = gain * noise[pos];
+        pos = (pos + 1) & wrap;
+    }
+    noisePos = pos;
+}
+
+// Audio thread. x = 2 pan - 1: left gain 1 - x for x > 0, right gain 1 + x for x < 0.
+void Oscillator::panMix(double* left, double* right, int count) const noexcept {
+    const PanGains gains = panLaw(2.0 * model.param(own(Param::Osc1Pan)) - 1.0);
+    const double* src = out;
+    for (int i = 0; i < count; ++i) {
+        left[i] += src[i] * gains.left;
+        right[i] += src[i] * gains.right;
+    }
+}
+
+}  // namespace Audio

@@ -1,0 +1,385 @@
+#include "audio/Tone.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "model/SynthModel.h"
+
+using Audio::ModDestination;
+using Audio::ModSource;
+using Audio::Route;
+using Audio::RouteScale;
+
+namespace {
+
+constexpr int kNumVelocityMapChoices = 3;
+// Destinations of the two filter slots.
+constexpr ModDestination kCutoffOf[Tone::kNumFilters] = {ModDestination::Filter1Cutoff,
+                                                         ModDestination::Filter2Cutoff};
+constexpr ModDestination kResonanceOf[Tone::kNumFilters] = {ModDestination::Filter1Resonance,
+                                                            ModDestination::Filter2Resonance};
+
+// A filtered voice whose magnitude reaches 2^100 has run away (a per-sample modulated resonant
+// filter can pump energy); the test adds an offset to the exponent bits so that any exponent at
+// or above the limit, including infinity and NaN, sets the top bit. It vectorises as integer ops.
+constexpr std::uint64_t kExponentMask = 0x7ff0000000000000ULL;
+constexpr std::uint64_t kLimitExponent = static_cast<std::uint64_t>(1023 + 100) << 52;
+constexpr std::uint64_t kLimitOffset = 0x8000000000000000ULL - kLimitExponent;
+
+// Audio thread.
+bool withinLimit(const double* x, int n) noexcept {
+    std::uint64_t flags = 0;
+    for (int j = 0; j < n; ++j) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x[j], sizeof bits);
+        flags |= (bits & kExponentMask) + kLimitOffset;
+    }
+    return (flags >> 63) == 0;
+}
+
+// Any thread.
+int velocityMap(const SynthModel& model, Param map) noexcept {
+    return std::clamp(model.readChoice(index(map)), 0, kNumVelocityMapChoices - 1);
+}
+
+template <std::size_t... I>
+std::array<Audio::Eg, sizeof...(I)> makeEgs(const SynthModel& model, std::index_sequence<I...>) {
+    return {Audio::Eg(model, static_cast<int>(I))...};
+}
+
+template <std::size_t... I>
+std::array<Audio::ToneLfo, sizeof...(I)> makeLfos(const SynthModel& model,
+                                                  std::index_sequence<I...>) {
+    return {Audio::ToneLfo(model, static_cast<int>(I))...};
+}
+
+template <std::size_t... I>
+std::array<Audio::Oscillator, sizeof...(I)> makeOscs(const SynthModel& model, double* out,
+                                                     std::index_sequence<I...>) {
+    return {Audio::Oscillator(model, static_cast<int>(I), out)...};
+}
+
+}  // namespace
+
+// Construction allocates (the volume envelope, the filter objects); never on the audio thread.
+Tone::Tone(const SynthModel& model, Audio::ToneBuffers& buffers)
+    : model(model),
+      buffers(buffers),
+      volEg(std::make_unique<Audio::VolEg>(model)),
+      egs(makeEgs(model, std::make_index_sequence<kNumEgs>())),
+      filterBanks{Audio::FilterBank(model, 0), Audio::FilterBank(model, 1)},
+      lfos(makeLfos(model, std::make_index_sequence<kNumLfos>())),
+      oscs(makeOscs(model, buffers.osc, std::make_index_sequence<kNumOscillators>())) {}
+
+Tone::~Tone() = default;
+
+// Audio thread.
+void Tone::start(int noteNumber, int noteVelocity, int offset) noexcept {
+    note = std::clamp(noteNumber, 0, kNumNotes - 1);
+    velocity = std::clamp(noteVelocity, 1, kNumNotes - 1);
+    startOffset = std::clamp(offset, 0, Audio::kMaxBlock - 1);
+    firstBlock = true;
+    panOffset = 0.0;
+    std::fill(std::begin(cutoffOffset), std::end(cutoffOffset), 0.0);
+    std::fill(std::begin(resonanceOffset), std::end(resonanceOffset), 0.0);
+
+    volEg->start(model.velocityValue(velocityMap(model, Param::VolEgVelocityMap), velocity),
+                 startOffset);
+    for (int i = 0; i < kNumEgs; ++i) {
+        const Param map = paramAt(index(Param::Eg1VelocityMap) + i);
+        egs[i].start(model.velocityValue(velocityMap(model, map), velocity), startOffset);
+    }
+    for (Audio::Oscillator& osc : oscs) {
+        osc.start(note);
+    }
+    for (int i = 0; i < kNumLfos; ++i) {
+        const Param map = paramAt(index(Param::Lfo1VelocityMap) + i);
+        lfos[i].start(note, model.velocityValue(velocityMap(model, map), velocity));
+    }
+    // Only the selected filter of each slot starts afresh; the others keep their state.
+    for (Audio::FilterBank& bank : filterBanks) {
+        bank.selected().reset();
+    }
+    applyKeyRoutes();
+}
+
+// Audio thread.
+void Tone::release(int offset) noexcept {
+    const int at = std::clamp(offset, 0, Audio::kMaxBlock - 1);
+    volEg->release(at);
+    for (Audio::Eg& eg : egs) {
+        eg.release(at);
+    }
+}
+
+// Audio thread. T = the route's response at the note or velocity: pan 1 - 2T (T = 1 is fully
+// left), cutoff and resonance + T; volume is applied per block, pitch has no key response.
+void Tone::applyKeyRoutes() noexcept {
+    const Audio::RouteSet routes = Audio::readRoutes(model);
+    for (const Route& route : routes.routes) {
+        if (!Audio::isKeySource(route.source)) {
+            continue;
+        }
+        const int key = (route.source == ModSource::Note) ? note : velocity;
+        const double t = Audio::responseAt(model, route, key);
+        switch (route.destination) {
+        case ModDestination::TonePan:
+        case ModDestination::TonePanStart:
+            panOffset += 1.0 - 2.0 * t;
+            break;
+        case ModDestination::Filter1Cutoff:
+            cutoffOffset[0] += t;
+            break;
+        case ModDestination::Filter2Cutoff:
+            cutoffOffset[1] += t;
+            break;
+        case ModDestination::Filter1Resonance:
+            resonanceOffset[0] += t;
+            break;
+        case ModDestination::Filter2Resonance:
+            resonanceOffset[1] += t;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Audio thread. factor[j] = 2^(sum[j] / 3): an LFO bends by up to a third of an octave.
+bool Tone::pitchFactor(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
+                       int n) noexcept {
+    double* sum = buffers.pitch;
+    if (!Audio::sumRoutes(routes, ModDestination::TonePitch, signals, RouteScale::Pitch, 0.0, sum,
+                          n)) {
+        return false;
+    }
+    for (int j = 0; j < n; ++j) {
+        sum[j] = std::exp2(sum[j] * Audio::kPitchOctavesPerUnit);
+    }
+    return true;
+}
+
+// Audio thread. Wavetable oscillators alone are rendered and mixed in one pass; with a noise
+// oscillator among them each is rendered and mixed in turn (the same sums either way).
+void Tone::renderOscillators(const double* factor, int n) noexcept {
+    Audio::Oscillator* tables[kNumOscillators];
+    int numTables = 0;
+    bool noise = false;
+    for (Audio::Oscillator& osc : oscs) {
+        const int type = osc.type();
+        noise = noise || type == kNoiseOscillator;
+        if (type != Audio::kOscillatorOff && type != kNoiseOscillator) {
+            tables[numTables++] = &osc;
+        }
+    }
+    if (!noise) {
+        Audio::Oscillator::mixTables(tables, numTables, factor, buffers.left, buffers.right, n);
+        return;
+    }
+    std::fill(buffers.left, buffers.left + n, 0.0);
+    std::fill(buffers.right, buffers.right + n, 0.0);
+    for (Audio::Oscillator& osc : oscs) {
+        const int type = osc.type();
+        if (type == Audio::kOscillatorOff) {
+            continue;  // phase frozen until the oscillator is switched on again
+        }
+        if (type == kNoiseOscillator) {
+            osc.renderNoise(n);
+        } else if (factor != nullptr) {
+            osc.render(factor, n);
+        } else {
+            osc.render(n);
+        }
+        osc.panMix(buffers.left, buffers.right, n);
+    }
+}
+
+// Audio thread. Filter 1 then Filter 2, in place on both sums; each gets constants unless a
+// route modulates its cutoff or resonance.
+void Tone::runFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
+                      int n) noexcept {
+    Audio::Filter* used[kNumFilters] = {nullptr, nullptr};
+    bool resonant = false;
+    for (int f = 0; f < kNumFilters; ++f) {
+        const Audio::FilterType type = filterBanks[f].currentType();
+        if (type == Audio::FilterType::Off) {
+            continue;  // "off" leaves the sums as they are
+        }
+        // The one-pole filters average their input and cannot run away.
+        resonant = resonant || (type != Audio::FilterType::OnePoleLP &&
+                                type != Audio::FilterType::OnePoleHP);
+        Audio::Filter& filter = filterBanks[f].byType(type);
+        used[f] = &filter;
+        const double cutoffBase =
+            model.param(paramAt(index(Param::Filter1Cutoff) + f)) + cutoffOffset[f];
+        const double resonanceBase =
+            model.param(paramAt(index(Param::Filter1Resonance) + f)) + resonanceOffset[f];
+        double cutoff = 0.0;
+        double resonance = 0.0;
+        const bool cutoffMod = Audio::filterInput(routes, kCutoffOf[f], signals, cutoffBase,
+                                                  buffers.cutoff[f], n, cutoff);
+        const bool resonanceMod = Audio::filterInput(routes, kResonanceOf[f], signals,
+                                                     resonanceBase, buffers.resonance[f], n,
+                                                     resonance);
+        if (cutoffMod && resonanceMod) {
+            filter.processBothMod(buffers.left, buffers.right, n, buffers.cutoff[f],
+                                  buffers.resonance[f]);
+        } else if (cutoffMod) {
+            filter.processCutoffMod(buffers.left, buffers.right, n, buffers.cutoff[f], resonance);
+        } else if (resonanceMod) {
+            filter.processResonanceMod(buffers.left, buffers.right, n, cutoff,
+                                       buffers.resonance[f]);
+        } else {
+            filter.process(buffers.left, buffers.right, n, cutoff, resonance);
+        }
+    }
+    // A run-away resonant filter silences this block of the voice and starts again from rest.
+    if (resonant && !(withinLimit(buffers.left, n) && withinLimit(buffers.right, n))) {
+        std::fill(buffers.left, buffers.left + n, 0.0);
+        std::fill(buffers.right, buffers.right + n, 0.0);
+        for (Audio::Filter* filter : used) {
+            if (filter != nullptr) {
+                filter->reset();
+            }
+        }
+    }
+}
+
+// Audio thread. Vol-EG, then every "Tone Volume" gain in route order, then the pan; with no
+// volume route and a static pan all three fold into one pass.
+void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
+                  const Audio::RouteSet& routes, const Audio::ModSignals& signals) noexcept {
+    double* left = buffers.left;
+    double* right = buffers.right;
+    const double* vol = buffers.volEg;
+    double* dstLeft = outLeft + start;
+    double* dstRight = outRight + start;
+    const bool volumeRoutes = routes.reaches(ModDestination::ToneVolume);
+    const bool panRoutes = routes.modulates(ModDestination::TonePan);
+
+    if (!volumeRoutes && !panRoutes) {
+        const Audio::PanGains gains = Audio::panLaw(panOffset);
+        for (int j = 0; j < n; ++j) {
+            dstLeft[j] += left[j] * vol[j] * gains.left;
+            dstRight[j] += right[j] * vol[j] * gains.right;
+        }
+        return;
+    }
+
+    for (int j = 0; j < n; ++j) {
+        left[j] *= vol[j];
+        right[j] *= vol[j];
+    }
+    for (const Route& route : routes.routes) {
+        if (route.destination != ModDestination::ToneVolume || route.source == ModSource::Off) {
+            continue;
+        }
+        if (Audio::isLfoSource(route.source)) {
+            // gain 1 + k s
+            const double* s = Audio::signalOf(signals, route.source);
+            const double k = Audio::lfoAmount(route);
+            for (int j = 0; j < n; ++j) {
+                const double gain = 1.0 + k * s[j];
+                left[j] *= gain;
+                right[j] *= gain;
+            }
+        } else if (Audio::isEgSource(route.source)) {
+            // gain E = (span s + start) / 127
+            const double* s = Audio::signalOf(signals, route.source);
+            const double span = route.endAmount - route.startAmount;
+            const double startAmount = route.startAmount;
+            for (int j = 0; j < n; ++j) {
+                const double gain = (span * s[j] + startAmount) * Audio::kOneOver127;
+                left[j] *= gain;
+                right[j] *= gain;
+            }
+        } else {
+            // Note or Velocity: the response, read every block.
+            const int key = (route.source == ModSource::Note) ? note : velocity;
+            const double gain = Audio::responseAt(model, route, key);
+            for (int j = 0; j < n; ++j) {
+                left[j] *= gain;
+                right[j] *= gain;
+            }
+        }
+    }
+
+    if (panRoutes) {
+        double* p = buffers.pan;
+        Audio::sumRoutes(routes, ModDestination::TonePan, signals, RouteScale::Bipolar, panOffset,
+                         p, n);
+        for (int j = 0; j < n; ++j) {
+            const double x = std::clamp(p[j], -1.0, 1.0);
+            left[j] *= (x >= 0.0) ? 1.0 - x : 1.0;
+            right[j] *= (x >= 0.0) ? 1.0 : 1.0 + x;
+        }
+        for (int j = 0; j < n; ++j) {
+            dstLeft[j] += left[j];
+            dstRight[j] += right[j];
+        }
+        return;
+    }
+    const Audio::PanGains gains = Audio::panLaw(panOffset);
+    for (int j = 0; j < n; ++j) {
+        dstLeft[j] += left[j] * gains.left;
+        dstRight[j] += right[j] * gains.right;
+    }
+}
+
+// Audio thread.
+void Tone::render(double* outLeft, double* outRight, int frames, const Audio::RouteSet& routes,
+                  const double* const masterLfo[2]) noexcept {
+    if (firstBlock) {
+        // A start announced beyond this block begins at its last frame.
+        startOffset = std::clamp(startOffset, 0, frames - 1);
+        volEg->limitStartOffset(startOffset);
+        for (Audio::Eg& eg : egs) {
+            eg.limitStartOffset(startOffset);
+        }
+        // Master LFO into "Tone Pan Start": the value at the note's own start frame.
+        for (const Route& route : routes.routes) {
+            if (route.destination == ModDestination::TonePanStart &&
+                (route.source == ModSource::MasterLfo1 || route.source == ModSource::MasterLfo2)) {
+                const int lfo = route.source == ModSource::MasterLfo1 ? 0 : 1;
+                panOffset += Audio::routeValue(route, masterLfo[lfo][startOffset]);
+            }
+        }
+        firstBlock = false;
+    }
+
+    const Audio::BlockRange range = volEg->render(buffers.volEg, frames);
+    // An envelope that no route reads runs its stages without output.
+    constexpr ModSource kEgSources[kNumEgs] = {ModSource::Eg1, ModSource::Eg2};
+    for (int i = 0; i < kNumEgs; ++i) {
+        egs[i].render(routes.reads(kEgSources[i]) ? buffers.eg[i] : nullptr, frames);
+    }
+    const int start = range.start;
+    const int n = range.end - range.start;
+    if (n <= 0) {
+        return;
+    }
+    // An LFO that no route reads only moves its phase on (a sine costs a sine per sample).
+    constexpr ModSource kLfoSources[kNumLfos] = {ModSource::Lfo1, ModSource::Lfo2};
+    for (int i = 0; i < kNumLfos; ++i) {
+        if (routes.reads(kLfoSources[i])) {
+            lfos[i].renderBlock(buffers.lfo[i], n);
+        } else {
+            lfos[i].advance(n);
+        }
+    }
+
+    Audio::ModSignals signals;
+    for (int i = 0; i < 2; ++i) {
+        signals.lfo[i] = buffers.lfo[i];
+        signals.masterLfo[i] = masterLfo[i] + start;
+        signals.eg[i] = buffers.eg[i];
+    }
+
+    const bool pitchModulated = pitchFactor(routes, signals, n);
+    renderOscillators(pitchModulated ? buffers.pitch : nullptr, n);
+    runFilters(routes, signals, n);
+    mixOut(outLeft, outRight, start, n, routes, signals);
+}

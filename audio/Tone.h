@@ -1,0 +1,77 @@
+// One voice: three oscillators, two filters in series, a volume envelope, two modulation
+// envelopes and two LFOs, rendered block by block into the engine's outputs.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "audio/Eg.h"
+#include "audio/Modulation.h"
+#include "audio/Oscillator.h"
+#include "audio/ToneBuffers.h"
+#include "audio/ToneLfo.h"
+#include "audio/VolEg.h"
+#include "audio/filters/FilterBank.h"
+
+class SynthModel;
+
+class Tone {
+public:
+    static constexpr int kNumOscillators = 3;
+    static constexpr int kNumEgs = 2;
+    static constexpr int kNumLfos = 2;
+    static constexpr int kNumFilters = 2;
+
+    Tone(const SynthModel& model, Audio::ToneBuffers& buffers);
+    ~Tone();
+    Tone(const Tone&) = delete;
+    Tone& operator=(const Tone&) = delete;
+
+    // Starts the note `offset` frames into the next block. Audio thread.
+    void start(int noteNumber, int noteVelocity, int offset) noexcept;
+    // Announces the note-off `offset` frames into the next block to the three envelopes.
+    // Audio thread.
+    void release(int offset) noexcept;
+
+    // Free exactly when the volume envelope is idle.
+    bool isFree() const noexcept { return volEg->isIdle(); }
+    bool isReleasePending() const noexcept { return volEg->isReleasePending(); }
+    int noteNumber() const noexcept { return note; }
+    int noteVelocity() const noexcept { return velocity; }
+    double staticPan() const noexcept { return panOffset; }
+    const Audio::VolEg& volumeEnvelope() const noexcept { return *volEg; }
+
+    // Renders the voice's part of the block and adds it into the outputs from its start frame.
+    // `routes` are the program's routes for this block; `masterLfo` the two Master-LFO buffers
+    // from frame 0. Audio thread.
+    void render(double* outLeft, double* outRight, int frames, const Audio::RouteSet& routes,
+                const double* const masterLfo[2]) noexcept;
+
+private:
+    // The note's static route contributions (Note and Velocity sources). Audio thread.
+    void applyKeyRoutes() noexcept;
+    // Sums the pitch routes into a per-sample factor; false when no route modulates the pitch.
+    bool pitchFactor(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
+                     int n) noexcept;
+    void renderOscillators(const double* factor, int n) noexcept;
+    void runFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
+                    int n) noexcept;
+    // Volume, pan and the mix into the outputs at frames start..start+n-1. Audio thread.
+    void mixOut(double* outLeft, double* outRight, int start, int n,
+                const Audio::RouteSet& routes, const Audio::ModSignals& signals) noexcept;
+
+    const SynthModel& model;
+    int note = 0;                  // MIDI note 0..127
+    int velocity = 1;              // note-on velocity 1..127
+    int startOffset = 0;           // frame of the first block at which the note starts
+    bool firstBlock = false;       // set by the note start, cleared by the first render
+    double panOffset = 0.0;        // static pan, -1 left .. +1 right
+    double cutoffOffset[kNumFilters] = {0.0, 0.0};     // static additions to the cutoffs
+    double resonanceOffset[kNumFilters] = {0.0, 0.0};  // static additions to the resonances
+    Audio::ToneBuffers& buffers;   // shared with every voice of the engine
+    std::unique_ptr<Audio::VolEg> volEg;
+    std::array<Audio::Eg, kNumEgs> egs;
+    Audio::FilterBank filterBanks[kNumFilters];
+    std::array<Audio::ToneLfo, kNumLfos> lfos;
+    std::array<Audio::Oscillator, kNumOscillators> oscs;
+};

@@ -1,0 +1,109 @@
+#include "audio/ToneEngine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "audio/Modulation.h"
+#include "model/SynthModel.h"
+
+namespace {
+
+Tone makeTone(const SynthModel& model, Audio::ToneBuffers& buffers, std::size_t) {
+    return Tone(model, buffers);
+}
+
+// Any thread.
+[[maybe_unused]] bool allFinite(const double* x, int n) noexcept {
+    return std::all_of(x, x + n, [](double v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+// Construction allocates every buffer and voice; never on the audio thread.
+template <std::size_t... I>
+ToneEngine::ToneEngine(SynthModel& model, std::unique_ptr<Buffers> scratch,
+                       std::index_sequence<I...>)
+    : model(model),
+      buffers(std::move(scratch)),
+      tones{makeTone(model, buffers->tone, I)...},
+      masterLfos{Audio::MasterLfo(model, 0), Audio::MasterLfo(model, 1)} {}
+
+ToneEngine::ToneEngine(SynthModel& model)
+    : ToneEngine(model, std::make_unique<Buffers>(), std::make_index_sequence<kNumTones>()) {}
+
+ToneEngine::~ToneEngine() = default;
+
+// Any thread.
+int ToneEngine::busyTones() const noexcept {
+    return static_cast<int>(
+        std::count_if(tones.begin(), tones.end(), [](const Tone& t) { return !t.isFree(); }));
+}
+
+// Audio thread. No voice stealing: with every voice busy the note is dropped.
+void ToneEngine::noteOn(int note, int velocity, int offset) noexcept {
+    for (Tone& t : tones) {
+        if (t.isFree()) {
+            t.start(note, velocity, std::clamp(offset, 0, Audio::kMaxBlock - 1));
+            return;
+        }
+    }
+}
+
+// Audio thread.
+void ToneEngine::noteOff(int note, int offset) noexcept {
+    for (Tone& t : tones) {
+        if (!t.isFree() && !t.isReleasePending() && t.noteNumber() == note) {
+            t.release(std::clamp(offset, 0, Audio::kMaxBlock - 1));
+            return;
+        }
+    }
+}
+
+// Audio thread.
+void ToneEngine::allNotesOff(int offset) noexcept {
+    for (Tone& t : tones) {
+        if (!t.isFree() && !t.isReleasePending()) {
+            t.release(std::clamp(offset, 0, Audio::kMaxBlock - 1));
+        }
+    }
+}
+
+// Audio thread. Master LFOs first (every voice reads the same values), then the busy voices in
+// index order, then "Master Volume".
+void ToneEngine::render(double* outLeft, double* outRight, int frames) noexcept {
+    if (frames <= 0 || outLeft == nullptr || outRight == nullptr) {
+        return;
+    }
+    frames = std::min(frames, Audio::kMaxBlock);
+    model.beginAudioBlock();
+
+    const Audio::RouteSet routes = Audio::readRoutes(model);
+    // A Master LFO that no route reads only moves its phase on.
+    constexpr Audio::ModSource kMasterSources[kNumMasterLfos] = {Audio::ModSource::MasterLfo1,
+                                                                 Audio::ModSource::MasterLfo2};
+    for (int i = 0; i < kNumMasterLfos; ++i) {
+        if (routes.reads(kMasterSources[i])) {
+            masterLfos[i].renderBlock(buffers->masterLfo[i], frames);
+        } else {
+            masterLfos[i].advance(frames);
+        }
+    }
+    std::fill(outLeft, outLeft + frames, 0.0);
+    std::fill(outRight, outRight + frames, 0.0);
+
+    const double* const master[kNumMasterLfos] = {buffers->masterLfo[0], buffers->masterLfo[1]};
+    for (Tone& t : tones) {
+        if (!t.isFree()) {
+            t.render(outLeft, outRight, frames, routes, master);
+        }
+    }
+
+    const double volume = model.param(Param::MasterVolume);
+    for (int i = 0; i < frames; ++i) {
+        outLeft[i] *= volume;
+        outRight[i] *= volume;
+    }
+    model.endAudioBlock();
+    assert(allFinite(outLeft, frames) && allFinite(outRight, frames));
+}
