@@ -1,56 +1,10 @@
-// The audio calls never allocate: global operator new and delete are replaced in this test
-// binary by versions that count while a test asks them to.
+// The audio calls never allocate: this test binary counts every heap allocation.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "AudioTestSupport.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size, std::size_t alignment) {
-    if (counting.load(std::memory_order_relaxed)) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (size == 0) {
-        size = 1;
-    }
-    void* p = nullptr;
-    if (alignment <= alignof(std::max_align_t)) {
-        p = std::malloc(size);
-    } else {
-        p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    }
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size, 0); }
-void* operator new[](std::size_t size) { return allocate(size, 0); }
-void* operator new(std::size_t size, std::align_val_t a) {
-    return allocate(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return allocate(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,8 +25,7 @@ TEST(Allocation, NoteEventsAndRenderingAllocateNothing) {
     ToneEngine engine(*model);
     std::vector<double> left(Audio::kMaxBlock), right(Audio::kMaxBlock);
 
-    allocations = 0;
-    counting = true;
+    const AllocationCounter::Scope counted;
     for (int type = 0; type < Audio::kNumFilterTypes; ++type) {
         model->writeChoice(index(Param::Filter1Type), type);
         model->writeChoice(index(Param::Filter2Type), Audio::kNumFilterTypes - 1 - type);
@@ -83,8 +36,7 @@ TEST(Allocation, NoteEventsAndRenderingAllocateNothing) {
     }
     engine.allNotesOff(0);
     engine.render(left.data(), right.data(), 64);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(counted.allocations(), 0u);
 }
 
 }  // namespace

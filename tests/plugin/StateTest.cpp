@@ -1,0 +1,112 @@
+// State through the host interface: chunks restore the same bytes and the same sound in a fresh
+// instance, and the audio calls allocate nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "AllocationCounter.h"
+#include "PluginHost.h"
+#include "plugin/Vornalux.h"
+
+namespace {
+
+constexpr unsigned char kNoteOn = 0x90;
+constexpr unsigned char kNoteOff = 0x80;
+
+std::vector<unsigned char> chunkOf(const PluginHost& host, bool isPreset) {
+    void* data = nullptr;
+    const auto size = host.dispatch(effGetChunk, isPreset ? 1 : 0, 0, &data);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    return {bytes, bytes + size};
+}
+
+std::vector<float> play(const PluginHost& host) {
+    std::vector<float> left, right, all;
+    host.render({{kNoteOn, 48, 100, 0}, {kNoteOn, 55, 90, 17}, {kNoteOn, 64, 70, 300}}, 4096, left,
+                right);
+    all = left;
+    all.insert(all.end(), right.begin(), right.end());
+    host.render({{kNoteOff, 48, 0, 5}, {kNoteOff, 55, 0, 6}, {kNoteOff, 64, 0, 7}}, 4096, left, right);
+    all.insert(all.end(), left.begin(), left.end());
+    return all;
+}
+
+// An instance whose program 3 was edited through every path a user has.
+void edit(PluginHost& host) {
+    host.dispatch(effSetProgram, 0, 3);
+    char name[] = "Edited Sound";
+    host.dispatch(effSetProgramName, 0, 0, name);
+    host.setParam(0, 7.5f / 13);   // "sine"
+    host.setParam(1, 2.5f / 13);   // "wavetable 1"
+    host.setParam(22, 0.6f);
+    SynthModel& model = static_cast<Vornalux*>(host.effect()->object)->getModel();
+    model.presetPulse();  // edited points, not yet stored in the record
+    model.writeModRow(ModRow::Source, 0, 5);
+    model.writeModRow(ModRow::Destination, 0, 3);
+}
+
+TEST(State, ProgramAndBankChunksRestoreBytesAndSound) {
+    for (bool isPreset : {true, false}) {
+        PluginHost original;
+        edit(original);
+        const auto chunk = chunkOf(original, isPreset);
+        ASSERT_EQ(chunk.size(), isPreset ? 5164u : 165252u);
+
+        PluginHost restored;
+        restored.dispatch(effSetProgram, 0, 3);
+        std::vector<unsigned char> copy = chunk;
+        ASSERT_EQ(restored.dispatch(effSetChunk, isPreset ? 1 : 0,
+                                    static_cast<VstIntPtr>(copy.size()), copy.data()),
+                  1);
+        EXPECT_EQ(chunkOf(restored, isPreset), chunk) << isPreset;
+        EXPECT_EQ(restored.text(effGetProgramName), "Edited Sound");
+        EXPECT_EQ(restored.paramDisplay(1), "wavetable 1");  // decoded again after the load
+        EXPECT_EQ(play(restored), play(original)) << isPreset;
+    }
+}
+
+TEST(State, RefusedChunkKeepsTheSound) {
+    PluginHost host;
+    edit(host);
+    const auto before = chunkOf(host, false);
+    std::vector<unsigned char> bad = chunkOf(host, true);
+    std::memcpy(bad.data(), "XXXX", 4);
+    EXPECT_EQ(host.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(bad.size()), bad.data()), 0);
+    EXPECT_EQ(chunkOf(host, false), before);
+}
+
+TEST(State, AudioCallsAllocateNothing) {
+    PluginHost host;
+    edit(host);
+    host.setParam(3, 1.0f);   // "24dB lp"
+    host.setParam(4, 5.5f / 12);  // "12dB lp"
+    std::vector<VstMidiEvent> midi(64);
+    std::vector<char> listBytes(sizeof(VstEvents) + midi.size() * sizeof(VstEvent*));
+    auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
+    list->numEvents = static_cast<VstInt32>(midi.size());
+    for (std::size_t i = 0; i < midi.size(); ++i) {
+        midi[i] = VstMidiEvent{};
+        midi[i].type = kVstMidiType;
+        midi[i].byteSize = sizeof(VstMidiEvent);
+        midi[i].deltaFrames = static_cast<VstInt32>((i * 997) % 9000);  // unsorted, some past 4096
+        midi[i].midiData[0] = static_cast<char>(i % 3 == 2 ? kNoteOff : kNoteOn);
+        midi[i].midiData[1] = static_cast<char>(30 + i % 40);
+        midi[i].midiData[2] = 100;
+        list->events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+    }
+    std::vector<float> left(9000), right(9000);
+    float* outputs[2] = {left.data(), right.data()};
+    AEffect* e = host.effect();
+
+    const AllocationCounter::Scope counted;
+    for (int block = 0; block < 8; ++block) {
+        e->dispatcher(e, effProcessEvents, 0, 0, list, 0.0f);
+        e->processReplacing(e, nullptr, outputs, 9000);
+        e->process(e, nullptr, outputs, 256);
+        e->setParameter(e, 28, 0.1f * block);
+    }
+    EXPECT_EQ(counted.allocations(), 0u);
+}
+
+}  // namespace
