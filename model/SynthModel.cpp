@@ -168,26 +168,6 @@ static_assert(std::atomic<std::thread::id>::is_always_lock_free);
 
 // ---- the edit lock ----
 
-void EditMutex::lock() {
-    const std::thread::id self = std::this_thread::get_id();
-    if (self == audio.load(std::memory_order_relaxed) &&
-        owner.load(std::memory_order_relaxed) != self) {
-        waits.fetch_add(1, std::memory_order_relaxed);
-    }
-    mutex.lock();
-    if (depth++ == 0) owner.store(self, std::memory_order_relaxed);
-}
-
-bool EditMutex::try_lock() noexcept {
-    if (!mutex.try_lock()) return false;
-    if (depth++ == 0) owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    return true;
-}
-
-void EditMutex::unlock() noexcept {
-    if (--depth == 0) owner.store(std::thread::id{}, std::memory_order_relaxed);
-    mutex.unlock();
-}
 
 SynthModel::SynthModel(Start start) {
     std::lock_guard lock(editMutex);
