@@ -20,8 +20,11 @@ void NoteQueue::push(const NoteEvent& event) noexcept {
 }
 
 void NoteQueue::decode(const VstEvents& list) noexcept {
+    // The record declares two pointers and really holds numEvents of them: they are read through
+    // the address of the first, not by indexing past the end of the declared array.
+    const VstEvent* const* pointers = list.events;
     for (VstInt32 i = 0; i < list.numEvents; ++i) {
-        const VstEvent* event = list.events[i];
+        const VstEvent* event = pointers[i];
         if (event == nullptr || event->type != kVstMidiType) continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
         const int status = static_cast<unsigned char>(midi->midiData[0]);

@@ -30,3 +30,26 @@ cmake -G Ninja -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALUX_W
 cmake --build build-tsan -j "$jobs" --target stress_tests
 TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build-tsan -j "$jobs" --output-on-failure --timeout 600 -L stress
+
+# The fuzz targets (clang, libFuzzer, sanitizers over the whole build), each run for a bounded
+# time from its committed corpus; run.sh prints executions and coverage per target.
+step "fuzzing: 30 s per target"
+cmake -G Ninja -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++ -DVORNALUX_FUZZ=ON \
+      -DVORNALUX_SANITIZE=address,undefined,fuzzer-no-link -DVORNALUX_TESTS=OFF \
+      -DVORNALUX_BENCH=OFF >/dev/null
+fuzz_targets=(midi_file fx_file plugin_chunk plugin_events)
+cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
+for target in "${fuzz_targets[@]}"; do
+    bash fuzz/run.sh "$target" 30 build-fuzz
+done
+
+# The validation suite on our plug-in and on amsynth (its known faults are expected failures).
+step "vornalux-host validate"
+build/host/vornalux-host validate build/plugin/vornalux.so
+if [[ -f /usr/lib/vst/amsynth_vst.so ]]; then
+    amsynth_home=$(mktemp -d)
+    mkdir -p "$amsynth_home/.local/share"
+    HOME=$amsynth_home build/host/vornalux-host validate /usr/lib/vst/amsynth_vst.so
+    rm -rf "$amsynth_home"
+fi

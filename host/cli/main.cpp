@@ -1,4 +1,4 @@
-// vornalux-host: a VST 2 host for the terminal (info, render, save).
+// vornalux-host: a VST 2 host for the terminal (info, render, save, validate).
 // Exit status: 0 success, 1 a failure of the plug-in or a file, 2 a usage error.
 
 #include <CLI/CLI.hpp>
@@ -9,6 +9,7 @@
 
 #include "host/Commands.h"
 #include "host/HostError.h"
+#include "host/ValidateRunner.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ int fail(ExitStatus status, const std::string& message) {
 
 int main(int argc, char** argv) {
     CLI::App app{"A VST 2 host for the terminal: inspect a plug-in, render MIDI files through it, "
-                 "save its programs and banks.",
+                 "save its programs and banks, validate it.",
                  "vornalux-host"};
     app.require_subcommand(1);
+    // Arguments beginning with '/' are paths (Windows takes them too), never "/option"s.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "vornalux-host 1.0");
 
     Host::InfoOptions info;
@@ -77,6 +80,23 @@ int main(int argc, char** argv) {
     saveCommand->add_flag("--bank", save.bank, "Save the whole bank instead of one program");
     saveCommand->add_option("--load", save.load, "Program or bank file to load first");
 
+    Host::ValidateOptions validate;
+    CLI::App* validateCommand = app.add_subcommand(
+        "validate", "Run a suite of checks on a plug-in: PASS, FAIL or XFAIL (a known fault) per "
+                    "check, then \"N passed, M failed\"; exit status 1 when a check failed");
+    addPluginArgument(*validateCommand, validate.plugin);
+    validateCommand->add_flag("--json", validate.json, "Write the report as JSON");
+    validateCommand->add_flag("--quick", validate.quick,
+                              "Fewer instances, sweep steps and programs");
+    validateCommand->add_option("--check", validate.only, "Run only this check (repeatable)")
+        ->allow_extra_args(false);
+    validateCommand->add_option("--timeout", validate.timeout, "Seconds one check may take")
+        ->check(CLI::Range(1.0, 3600.0))
+        ->capture_default_str();
+    validateCommand->add_flag("--in-process", validate.inProcess,
+                              "Run the checks in this process (for a debugger): a crash of the "
+                              "plug-in ends the run");
+
     // A first word that names no subcommand is reported as such, not as a missing subcommand.
     const std::string first = argc > 1 ? argv[1] : "";
     const auto isSubcommand = [&](const std::string& name) {
@@ -87,7 +107,7 @@ int main(int argc, char** argv) {
     };
     if (!first.empty() && first[0] != '-' && !isSubcommand(first))
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
-                                "' (info, render or save; see --help)");
+                                "' (info, render, save or validate; see --help)");
 
     try {
         app.parse(argc, argv);
@@ -111,6 +131,8 @@ int main(int argc, char** argv) {
             Host::runRender(render, std::cout);
         } else if (saveCommand->parsed()) {
             Host::runSave(save, std::cout);
+        } else if (validateCommand->parsed()) {
+            Host::runValidate(validate, std::cout);
         }
     } catch (const Host::UsageError& e) {
         return fail(kUsage, e.what());

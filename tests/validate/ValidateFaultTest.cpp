@@ -1,0 +1,148 @@
+// The validation suite against the test instrument: the clean build passes every check, and each
+// faulty build fails the check made for its fault, with a reason that names it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "host/HostError.h"
+#include "host/ValidateRunner.h"
+
+namespace {
+
+using Host::CheckResult;
+using Host::CheckStatus;
+
+std::string modulePath(const std::string& variant) {
+    return std::string(FAULTY_DIR) + "/validate_faulty_" + variant + ".so";
+}
+
+Host::ValidateReport validate(const std::string& variant, std::vector<std::string> only = {},
+                              double timeout = Host::ValidateOptions::kDefaultTimeout) {
+    Host::ValidateOptions options;
+    options.plugin = modulePath(variant);
+    options.quick = true;
+    options.only = std::move(only);
+    options.timeout = timeout;
+    return Host::runValidation(options);
+}
+
+const CheckResult* find(const Host::ValidateReport& report, const std::string& name) {
+    const auto it = std::find_if(report.checks.begin(), report.checks.end(),
+                                 [&](const CheckResult& r) { return r.name == name; });
+    return it == report.checks.end() ? nullptr : &*it;
+}
+
+std::string describe(const Host::ValidateReport& report) { return report.toText(); }
+
+TEST(ValidateSuite, CleanInstrumentPassesEveryCheck) {
+    const Host::ValidateReport report = validate("clean");
+    EXPECT_EQ(report.checks.size(), Host::validateCheckNames().size());
+    EXPECT_EQ(report.count(CheckStatus::Fail), 0) << describe(report);
+    EXPECT_EQ(report.count(CheckStatus::ExpectedFail), 0) << describe(report);
+    EXPECT_EQ(report.effectName, "Faulty");
+    // Its process adds to the outputs, as the older convention has it, and that is said.
+    const CheckResult* process = find(report, "process-vs-replacing");
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->detail, "process adds to the outputs, processReplacing overwrites");
+}
+
+struct FaultCase {
+    const char* variant;
+    const char* check;  // the check that must fail
+    const char* reason; // part of its reason
+};
+
+class ValidateFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(ValidateFault, TheCheckForTheFaultFailsAndSaysWhy) {
+    const FaultCase& c = GetParam();
+    const Host::ValidateReport report = validate(c.variant, {c.check});
+    const CheckResult* result = find(report, c.check);
+    ASSERT_NE(result, nullptr) << describe(report);
+    EXPECT_EQ(result->status, CheckStatus::Fail) << describe(report);
+    EXPECT_NE(result->detail.find(c.reason), std::string::npos) << describe(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ValidateFault,
+    testing::Values(
+        FaultCase{"nan_audio", "sample-rate-44100", "is nan"},
+        FaultCase{"nan_audio", "block-size-1", "is nan"},
+        FaultCase{"loud", "sample-rate-96000", "(limit 10)"},
+        FaultCase{"long_name", "query-parameter-names",
+                  "effGetParamName index 0 wrote 44 bytes past a 256-byte buffer"},
+        FaultCase{"past_block", "block-size-64", "written past the end of the block, at frame 64"},
+        FaultCase{"partial_block", "block-longer-than-announced",
+                  "announced 256, given 1024: output 0: processReplacing left 768 of 1024 frames "
+                  "unwritten, the first at frame 256"},
+        FaultCase{"accumulates", "block-size-256", "processReplacing left 256 of 256 frames"},
+        FaultCase{"ignores_delta", "events-block-edges", "deltaFrames not honoured"},
+        FaultCase{"stuck_note", "events-same-frame", "a stuck note"},
+        // A crash (or, in a sanitizer build, the sanitizer ending the process) at the call.
+        FaultCase{"index_crash", "parameter-access", " at: setParameter -"},
+        FaultCase{"lossy_chunk", "state-program-chunk", "chunk read back from the fresh instance"},
+        FaultCase{"lossy_chunk", "state-bank-chunk", "parameters are not restored exactly"},
+        FaultCase{"process_half", "process-vs-replacing",
+                  "process neither overwrites the outputs nor adds to them"},
+        FaultCase{"throws", "query-can-do",
+                  "an exception left the plug-in (canDo is not implemented)"}),
+    [](const testing::TestParamInfo<FaultCase>& info) {
+        std::string name = std::string(info.param.variant) + "_" + info.param.check;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name + "_" + std::to_string(info.index);
+    });
+
+TEST(ValidateSuite, HangingCallFailsItsCheckAtTheTimeout) {
+    const Host::ValidateReport report = validate("hangs", {"program-range", "query-pins"}, 2.0);
+    const CheckResult* hung = find(report, "program-range");
+    ASSERT_NE(hung, nullptr);
+    EXPECT_EQ(hung->status, CheckStatus::Fail);
+    EXPECT_EQ(hung->detail, "did not finish within 2 s at: effSetProgram 3");
+    // The suite goes on after it.
+    const CheckResult* next = find(report, "query-pins");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->status, CheckStatus::Pass);
+}
+
+TEST(ValidateSuite, KnownFaultOfAPluginIsAnExpectedFailure) {
+    // The variant names itself amsynth and shares one of amsynth's listed faults.
+    const Host::ValidateReport report =
+        validate("as_amsynth", {"parameter-access", "query-parameter-labels", "query-pins"});
+    ASSERT_EQ(report.checks.size(), 3u) << describe(report);
+    const CheckResult* known = find(report, "parameter-access");
+    EXPECT_EQ(known->status, CheckStatus::ExpectedFail);
+    EXPECT_NE(known->detail.find("do not check the index"), std::string::npos);
+    EXPECT_NE(known->detail.find("[seen: "), std::string::npos);
+    EXPECT_NE(known->detail.find(" at: setParameter -"), std::string::npos);
+    // Listed for amsynth but not seen here: a pass, with a remark.
+    const CheckResult* unseen = find(report, "query-parameter-labels");
+    EXPECT_EQ(unseen->status, CheckStatus::Pass);
+    EXPECT_NE(unseen->detail.find("a known fault of this plug-in, not seen this time"),
+              std::string::npos);
+    // Not listed: a plain pass.
+    const CheckResult* plain = find(report, "query-pins");
+    EXPECT_EQ(plain->status, CheckStatus::Pass);
+    EXPECT_EQ(plain->detail.find("known fault"), std::string::npos);
+    EXPECT_EQ(report.closingLines(),
+              "1 expected failure (known faults of amsynth)\n2 passed, 0 failed\n");
+}
+
+TEST(ValidateSuite, UnloadableModuleFailsTheLoadCheckOnly) {
+    Host::ValidateOptions options;
+    options.plugin = modulePath("no_such_variant");
+    const Host::ValidateReport report = Host::runValidation(options);
+    ASSERT_EQ(report.checks.size(), 1u);
+    EXPECT_EQ(report.checks[0].name, "load");
+    EXPECT_EQ(report.checks[0].status, CheckStatus::Fail);
+    EXPECT_EQ(report.closingLines(), "0 passed, 1 failed\n");
+}
+
+TEST(ValidateSuite, UnknownCheckNameIsAUsageError) {
+    Host::ValidateOptions options;
+    options.plugin = modulePath("clean");
+    options.only = {"no-such-check"};
+    EXPECT_THROW(Host::runValidation(options), Host::UsageError);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The pieces the checks are built from: the guarded buffer, the fault list, the probe indices and
+// the table of known faults.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "host/ValidateChecks.h"
+#include "host/ValidateGuard.h"
+#include "host/ValidateKnownFaults.h"
+#include "host/ValidateRunner.h"
+#include "platform/vst2/Vst2Abi.h"
+
+namespace {
+
+using Host::GuardedBuffer;
+
+TEST(GuardedBuffer, SeesWritesPastTheRoomAndHowFar) {
+    const struct {
+        std::size_t written; // bytes written from the start
+        std::size_t overrun;
+    } cases[] = {{0, 0}, {1, 0}, {256, 0}, {257, 1}, {300, 44}, {256 + 4096, 4096}};
+    for (const auto& c : cases) {
+        GuardedBuffer buffer(256);
+        std::memset(buffer.data(), 'x', c.written);
+        EXPECT_EQ(buffer.overrun(), c.overrun) << c.written << " bytes written";
+    }
+}
+
+TEST(GuardedBuffer, WriteOfTheCanaryValueIsNotSeenButAnyOtherIs) {
+    GuardedBuffer buffer(8);
+    buffer.chars()[8 + 10] = static_cast<char>(GuardedBuffer::kCanary);
+    EXPECT_EQ(buffer.overrun(), 0u);
+    buffer.chars()[8 + 10] = 0;
+    EXPECT_EQ(buffer.overrun(), 11u);
+    buffer.reset();
+    EXPECT_EQ(buffer.overrun(), 0u);
+}
+
+TEST(GuardedBuffer, TextAndTerminator) {
+    GuardedBuffer buffer(8);
+    EXPECT_TRUE(buffer.terminated());
+    std::strcpy(buffer.chars(), "abc");
+    EXPECT_EQ(buffer.text(), "abc");
+    std::memset(buffer.data(), 'y', 8);
+    EXPECT_FALSE(buffer.terminated());
+    EXPECT_EQ(buffer.text(), "yyyyyyyy");
+    EXPECT_EQ(buffer.overrun(), 0u);
+}
+
+TEST(FaultList, NamesTheFirstThreeAndCountsTheRest) {
+    Host::FaultList faults;
+    EXPECT_TRUE(faults.outcome("fine").passed);
+    EXPECT_EQ(faults.outcome("fine").detail, "fine");
+    for (const char* f : {"one", "two", "three", "four", "five"})
+        faults.add(f);
+    const Host::CheckOutcome outcome = faults.outcome("fine");
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_EQ(outcome.detail, "one; two; three (and 2 more)");
+}
+
+TEST(FaultList, ExceptionsLeavingACallBecomeFaults) {
+    Host::FaultList faults;
+    EXPECT_TRUE(Host::shielded(faults, "quiet", [] {}));
+    EXPECT_FALSE(Host::shielded(faults, "effCanDo", [] { throw std::runtime_error("boom"); }));
+    EXPECT_FALSE(Host::shielded(faults, "effIdle", [] { throw 3; }));
+    EXPECT_EQ(faults.outcome().detail,
+              "effCanDo: an exception left the plug-in (boom); effIdle: an exception left the "
+              "plug-in");
+}
+
+TEST(ProbeIndices, EveryValidOneThenNegativePastTheEndAndHuge) {
+    const std::vector<VstInt32> indices = Host::probeIndices(3);
+    const std::vector<VstInt32> expected = {0,
+                                            1,
+                                            2,
+                                            -1,
+                                            std::numeric_limits<VstInt32>::min(),
+                                            3,
+                                            4,
+                                            std::numeric_limits<VstInt32>::max()};
+    EXPECT_EQ(indices, expected);
+    EXPECT_EQ(Host::probeIndices(0).size(), 5u);
+}
+
+TEST(KnownFaults, EveryEntryNamesARealCheckAndGivesAReason) {
+    const std::vector<std::string> names = Host::validateCheckNames();
+    ASSERT_FALSE(Host::knownFaults().empty());
+    for (const Host::KnownFault& fault : Host::knownFaults()) {
+        EXPECT_NE(std::find(names.begin(), names.end(), fault.check), names.end())
+            << "no check is named " << fault.check;
+        EXPECT_FALSE(fault.reason.empty()) << fault.check;
+        EXPECT_FALSE(fault.effectName.empty()) << fault.check;
+    }
+}
+
+TEST(KnownFaults, NameAndIdMustBothMatch) {
+    constexpr VstInt32 kAmsynth = fourCharCode('a', 'm', 's', 'y');
+    const Host::KnownFault& any = Host::knownFaults().front();
+    ASSERT_EQ(any.uniqueId, kAmsynth);
+    EXPECT_EQ(Host::findKnownFault(any.effectName, any.uniqueId, any.check), &any);
+    EXPECT_EQ(Host::findKnownFault("amsynth2", kAmsynth, any.check), nullptr);
+    EXPECT_EQ(Host::findKnownFault(any.effectName, kAmsynth + 1, any.check), nullptr);
+    EXPECT_EQ(Host::findKnownFault(any.effectName, kAmsynth, "instances-serial"), nullptr);
+}
+
+TEST(ValidateChecks, NamesAreUniqueAndLoadComesFirst) {
+    std::vector<std::string> names = Host::validateCheckNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "load");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+}
+
+} // namespace
