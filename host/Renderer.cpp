@@ -90,11 +90,14 @@ RenderStats Renderer::render(const std::vector<ScheduledEvent>& events, std::int
         VstEvents* eventList = list.get();
         eventList->numEvents = 0;
         eventList->reserved = 0;
+        // The record declares two pointers and really holds numEvents of them: they are written
+        // through the address of the first, not by indexing past the declared array.
+        VstEvent** pointers = eventList->events;
         while (next < events.size() && events[next].frame < end) {
             VstMidiEvent& m = midi[next];
             m.deltaFrames =
                 static_cast<VstInt32>(std::max<std::int64_t>(events[next].frame - start, 0));
-            eventList->events[eventList->numEvents++] = reinterpret_cast<VstEvent*>(&m);
+            pointers[eventList->numEvents++] = reinterpret_cast<VstEvent*>(&m);
             ++next;
         }
         for (auto& b : inBuffers) // silent inputs, even if the plug-in wrote into them

@@ -53,6 +53,7 @@ void PluginHost::render(const std::vector<Midi>& events, int frames, std::vector
     std::vector<char> listBytes(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
     list->numEvents = static_cast<VstInt32>(events.size());
+    VstEvent** pointers = list->events;  // numEvents of them, past the declared two
     for (std::size_t i = 0; i < events.size(); ++i) {
         midi[i] = VstMidiEvent{};
         midi[i].type = kVstMidiType;
@@ -61,7 +62,7 @@ void PluginHost::render(const std::vector<Midi>& events, int frames, std::vector
         midi[i].midiData[0] = static_cast<char>(events[i].status);
         midi[i].midiData[1] = static_cast<char>(events[i].data1);
         midi[i].midiData[2] = static_cast<char>(events[i].data2);
-        list->events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+        pointers[i] = reinterpret_cast<VstEvent*>(&midi[i]);
     }
     if (!events.empty()) dispatch(effProcessEvents, 0, 0, list);
     left.assign(static_cast<std::size_t>(frames), 7.0f);

@@ -85,6 +85,7 @@ TEST(State, AudioCallsAllocateNothing) {
     std::vector<char> listBytes(sizeof(VstEvents) + midi.size() * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
     list->numEvents = static_cast<VstInt32>(midi.size());
+    VstEvent** pointers = list->events;  // numEvents of them, past the declared two
     for (std::size_t i = 0; i < midi.size(); ++i) {
         midi[i] = VstMidiEvent{};
         midi[i].type = kVstMidiType;
@@ -93,7 +94,7 @@ TEST(State, AudioCallsAllocateNothing) {
         midi[i].midiData[0] = static_cast<char>(i % 3 == 2 ? kNoteOff : kNoteOn);
         midi[i].midiData[1] = static_cast<char>(30 + i % 40);
         midi[i].midiData[2] = 100;
-        list->events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+        pointers[i] = reinterpret_cast<VstEvent*>(&midi[i]);
     }
     std::vector<float> left(9000), right(9000);
     float* outputs[2] = {left.data(), right.data()};
