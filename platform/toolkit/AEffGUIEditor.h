@@ -1,0 +1,45 @@
+// The editor base of a plug-in built with this toolkit: the rectangle it reports, the frame of
+// the open window, the update flag that the idle cycle serves, and the toolkit's knob mode.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "platform/toolkit/CFrame.h"
+#include "platform/vst2/AEffEditor.h"
+
+class AudioEffect;
+
+class AEffGUIEditor : public AEffEditor {
+public:
+    // Registers itself as the effect's editor; the effect deletes it.
+    explicit AEffGUIEditor(AudioEffect* effect);
+    ~AEffGUIEditor() override;
+
+    bool getRect(ERect** rect) override;
+    bool open(void* parentWindow) override;
+    // Gives up the frame (its views survive it).
+    void close() override;
+    // The host's idle call: the update asked for, then the frame's idle cycle.
+    void idle() override;
+    bool onWheel(float distance) override;
+    bool setKnobMode(VstInt32 mode) override;
+
+    // Parameter index now has value; the plug-in calls it from any thread.
+    virtual void setParameter(VstInt32 index, float value);
+    // The redraw asked for by postUpdate, run by the next idle. User-interface thread.
+    virtual void update() {}
+    // Asks the next idle to call update. Any thread.
+    void postUpdate() { updateFlag.store(true, std::memory_order_relaxed); }
+    bool updatePending() const { return updateFlag.load(std::memory_order_relaxed); }
+    // One turn of the idle cycle from inside a modal mouse loop.
+    virtual void doIdleStuff();
+
+    CFrame* getFrame() const { return frame.get(); }
+    void* getParentWindow() const { return systemWindow; }
+
+protected:
+    ERect rect{};
+    std::unique_ptr<CFrame> frame;
+    std::atomic<bool> updateFlag{false};
+};

@@ -1,0 +1,183 @@
+// The editor's window on Windows: a child of the host's window. The host's message loop delivers
+// its messages; presses go to the frame from the window procedure, paints copy the frame's back
+// buffer, and the modal loops of the controls read the mouse from the system.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <cstdint>
+
+#include "platform/toolkit/CFrame.h"
+#include "platform/toolkit/PlatformWindow.h"
+
+namespace {
+
+constexpr const char* kClassName = "VornaluxEditorWindow";
+
+// An address inside this module, for the module's own instance handle.
+void moduleAnchor() {}
+
+HINSTANCE moduleInstance() {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&moduleAnchor), &module);
+    return module;
+}
+
+bool held(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+
+class Win32Window : public PlatformWindow {
+public:
+    Win32Window(CFrame& frame, HWND parent) : frame(frame) {
+        const CRect size = frame.getViewSize();
+        hwnd =
+            CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                            size.width(), size.height(), parent, nullptr, moduleInstance(), this);
+    }
+
+    ~Win32Window() override {
+        if (hwnd != nullptr) {
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+            DestroyWindow(hwnd);
+        }
+    }
+
+    bool created() const { return hwnd != nullptr; }
+
+    CPoint screenOrigin() override {
+        POINT p{0, 0};
+        if (hwnd != nullptr) ClientToScreen(hwnd, &p);
+        return {p.x, p.y};
+    }
+
+    void present(const Image& pixels, const CRect& area) override {
+        if (hwnd == nullptr) return;
+        HDC dc = GetDC(hwnd);
+        paint(dc, pixels, area);
+        ReleaseDC(hwnd, dc);
+    }
+
+    // Inside a modal loop: paints and other messages of this window, never its mouse presses.
+    void pumpEvents(bool dispatchInput) override {
+        if (dispatchInput || hwnd == nullptr) return;  // the host's loop serves the window
+        MSG msg;
+        while (PeekMessageA(&msg, hwnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        }
+        while (PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+
+    long buttons() override {
+        const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+        long bits = 0;
+        if (held(swapped ? VK_RBUTTON : VK_LBUTTON)) bits |= kLButton;
+        if (held(VK_MBUTTON)) bits |= kMButton;
+        if (held(swapped ? VK_LBUTTON : VK_RBUTTON)) bits |= kRButton;
+        if (held(VK_SHIFT)) bits |= kShift;
+        if (held(VK_CONTROL)) bits |= kControl;
+        if (held(VK_MENU)) bits |= kAlt;
+        return bits;
+    }
+
+    CPoint screenPosition() override {
+        POINT p{0, 0};
+        GetCursorPos(&p);
+        return {p.x, p.y};
+    }
+
+    bool alive() override { return hwnd != nullptr && IsWindow(hwnd); }
+
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (self != nullptr) {
+            LRESULT result = 0;
+            if (self->handle(message, wParam, lParam, result)) return result;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+
+private:
+    bool handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        const CPoint where(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        switch (message) {
+        case WM_ERASEBKGND: result = 1; return true;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            paint(dc, frame.backBuffer(),
+                  CRect(ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom));
+            EndPaint(hwnd, &ps);
+            return true;
+        }
+        case WM_LBUTTONDOWN: press(where, kLButton); return true;
+        case WM_MBUTTONDOWN: press(where, kMButton); return true;
+        case WM_RBUTTONDOWN: press(where, kRButton); return true;
+        case WM_MOUSEWHEEL: {
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
+            ScreenToClient(hwnd, &p);
+            frame.wheel(CPoint(p.x, p.y),
+                        static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA);
+            return true;
+        }
+        case WM_DESTROY: hwnd = nullptr; return false;
+        default: return false;
+        }
+    }
+
+    void press(const CPoint& where, long button) {
+        if (pressing) return;  // a press inside a modal loop is that loop's
+        pressing = true;
+        frame.mouseDown(where, buttons() | button);
+        pressing = false;
+    }
+
+    // Copies whole rows of the area: a top-down picture of the rows from area.top on.
+    static void paint(HDC dc, const Image& pixels, const CRect& area) {
+        CRect r = area;
+        r.bound(pixels.bounds());
+        if (r.isEmpty()) return;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = pixels.width();
+        info.bmiHeader.biHeight = -r.height();
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, 0, r.top, static_cast<DWORD>(pixels.width()),
+                          static_cast<DWORD>(r.height()), 0, 0, 0, static_cast<UINT>(r.height()),
+                          pixels.row(r.top), &info, DIB_RGB_COLORS);
+    }
+
+    CFrame& frame;
+    HWND hwnd = nullptr;
+    bool pressing = false;
+};
+
+bool registerClass() {
+    static const bool registered = [] {
+        WNDCLASSA wc{};
+        wc.style = CS_OWNDC;
+        wc.lpfnWndProc = &Win32Window::procedure;
+        wc.hInstance = moduleInstance();
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    return registered;
+}
+
+}  // namespace
+
+std::unique_ptr<PlatformWindow> createPlatformWindow(CFrame& frame, void* parent) {
+    if (parent == nullptr || frame.getViewSize().isEmpty() || !registerClass()) return nullptr;
+    auto window = std::make_unique<Win32Window>(frame, static_cast<HWND>(parent));
+    if (!window->created()) return nullptr;
+    return window;
+}
