@@ -1,5 +1,7 @@
 #include "plugin/Vornalux.h"
 
+#include "gui/VornaluxGui.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,15 @@ Vornalux::Vornalux(audioMasterCallback audioMaster)
         setUniqueID(kUniqueId);
     }
     engine = std::make_unique<ToneEngine>(*model);
+    // The editor builds all its controls now, window or not; it registers itself (the base
+    // class owns it). An instance without its editor is discarded by the entry function.
+    try {
+        new VornaluxGui(this, *model);
+    } catch (...) {
+        setEditor(nullptr);  // the half-made editor is already gone
+        constructionFailed = true;
+        return;
+    }
     syncEditor();
 }
 
@@ -130,7 +141,7 @@ void Vornalux::getParameterDisplay(VstInt32 index, char* text) {
 bool Vornalux::canParameterBeAutomated(VstInt32 index) { return isValidParam(index); }
 
 void Vornalux::editorSetParameter(VstInt32 index) {
-    if (isEnumParam(index)) model->applyEnumValue(index, model->storedParam(index));
+    static_cast<VornaluxGui*>(editor)->setParameter(index, model->storedParam(index));
 }
 
 void Vornalux::syncEditor() {

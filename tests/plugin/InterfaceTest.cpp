@@ -30,7 +30,8 @@ TEST(Identity, RecordAndAnswers) {
     EXPECT_EQ(e->uniqueID, 0x576d7472);  // 'W' 'm' 't' 'r'
     EXPECT_EQ(e->flags & (effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth),
               effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth);
-    EXPECT_EQ(e->flags & (effFlagsHasClip | effFlagsHasVu | effFlagsHasEditor), 0);
+    EXPECT_EQ(e->flags & (effFlagsHasClip | effFlagsHasVu), 0);
+    EXPECT_EQ(e->flags & effFlagsHasEditor, effFlagsHasEditor);
     EXPECT_EQ(e->ioRatio, 1.0f);
     EXPECT_EQ(host.text(effGetEffectName), "Vornalux");
     EXPECT_EQ(host.text(effGetVendorString), "Quendrel");
@@ -183,7 +184,10 @@ TEST(Programs, NamesAndSwitching) {
     EXPECT_EQ(host.text(effGetProgramNameIndexed, 0, 0), "A name that is far long");
     host.dispatch(effSetProgram, 0, 31);
     EXPECT_EQ(host.dispatch(effGetProgram), 31);
-    for (VstIntPtr bad : {VstIntPtr{32}, VstIntPtr{-1}, VstIntPtr{1} << 40}) {
+    // The last value has nothing in its low 32 bits where VstIntPtr is wider (a plug-in that
+    // truncated it would switch to program 0) and is merely too large on 32-bit systems.
+    const VstIntPtr high = VstIntPtr{1} << (8 * sizeof(VstIntPtr) - 2);
+    for (VstIntPtr bad : {VstIntPtr{32}, VstIntPtr{-1}, high}) {
         host.dispatch(effSetProgram, 0, bad);
         EXPECT_EQ(host.dispatch(effGetProgram), 31) << bad;
     }
@@ -232,6 +236,13 @@ TEST(Requests, NullPointersAreIgnored) {
         host.dispatch(opcode, 0, 0, nullptr);
     }
     EXPECT_EQ(host.dispatch(effEditGetRect, 0, 0, nullptr), 0);
+    ERect* rect = nullptr;
+    ASSERT_EQ(host.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 612);
+    EXPECT_EQ(rect->right, 627);
     EXPECT_EQ(host.dispatch(effVendorSpecific, 0x73744341, 0x57686565, nullptr, 1.0f), 0);
 }
 
