@@ -1,6 +1,9 @@
 #include "gui/VornaluxGui.h"
 
+#include <cmath>
+
 #include "gui/DisplayTexts.h"
+#include "gui/UndoableButton.h"
 #include "model/SynthModel.h"
 #include "platform/toolkit/CKnob.h"
 #include "platform/vst2/AudioEffect.h"
@@ -8,7 +11,7 @@
 using namespace Gui::Layout;
 
 VornaluxGui::VornaluxGui(AudioEffect* effect, SynthModel& model)
-    : AEffGUIEditor(effect), model(model) {
+    : AEffGUIEditor(effect), model(model), history(model) {
     for (int i = 0; i < kNumBitmaps; ++i) {
         bitmaps[static_cast<std::size_t>(i)] = std::make_unique<CBitmap>(kFirstBitmap + i);
     }
@@ -47,11 +50,21 @@ VornaluxGui::VornaluxGui(AudioEffect* effect, SynthModel& model)
         makeKnob(param(Param::MasterLfo1Speed) + n);
     }
     makeKnob(param(Param::MasterVolume));
-    // The route boxes and the wavetable area come here, drawn over the panel until then.
+    for (int k = 0; k < kNumRoutes; ++k) {
+        const CRect box = modBoxRect(k);
+        auto matrix = std::make_unique<Gui::ModMatrix>(model, k, bitmapFor(kModBoxBitmap), this,
+                                                       box.left, box.top);
+        matrix->setHistory(&history);
+        modMatrices[static_cast<std::size_t>(k)] = std::move(matrix);
+    }
+    wavetableView = std::make_unique<Gui::Wavetable>(model, bitmapFor(kWavetableBitmap), this,
+                                                     kWavetableRect.left, kWavetableRect.top);
+    wavetableView->setHistory(&history);
     makeMenu(param(Param::VisibleWavetable));
     for (int i = 0; i < Gui::kNumToolActions; ++i) {
-        toolButtons[static_cast<std::size_t>(i)] = std::make_unique<Gui::Button>(
-            model, buttonRect(i), this, i, bitmapFor(kFirstButtonBitmap + i), wavetableView.get());
+        toolButtons[static_cast<std::size_t>(i)] = std::make_unique<Gui::UndoableButton>(
+            model, buttonRect(i), this, i, bitmapFor(kFirstButtonBitmap + i), wavetableView.get(),
+            &history);
     }
     makeMenu(param(Param::InterpolationType));
     helpScreen = std::make_unique<CSplashScreen>(
@@ -145,7 +158,14 @@ void VornaluxGui::setParameter(VstInt32 index, float /*value*/) {
     postUpdate();
 }
 
+Gui::ModMatrix* VornaluxGui::modBox(int route) const {
+    return (route >= 0 && route < kNumRoutes) ? modMatrices[static_cast<std::size_t>(route)].get()
+                                              : nullptr;
+}
+
 void VornaluxGui::update() {
+    // A program switch or a chunk shows here first: the history of the old points goes.
+    history.followProgram();
     for (auto& box : modMatrices) {
         if (box && box->isAttached()) box->redraw();
     }
@@ -165,4 +185,24 @@ void VornaluxGui::valueChanged(CDrawContext* context, CControl* control) {
     }
     if (effect != nullptr) effect->setParameterAutomated(static_cast<VstInt32>(tag), value);
     control->update(context);
+}
+
+bool VornaluxGui::onKeyDown(VstInt32 character, VstIntPtr /*virtualKey*/, float modifiers) {
+    constexpr VstInt32 kCtrlY = 25;  // the control characters some hosts pass with Ctrl held
+    constexpr VstInt32 kCtrlZ = 26;
+    constexpr float kAllModifiers = 16.0f;
+    const bool sane = std::isfinite(modifiers) && modifiers >= 0.0f && modifiers < kAllModifiers;
+    const int held = sane ? static_cast<int>(modifiers) : 0;
+    if ((held & (kKeyCommand | kKeyControl)) == 0) return false;
+    const bool shift = (held & kKeyShift) != 0;
+    const bool z = character == 'z' || character == 'Z' || character == kCtrlZ;
+    const bool y = character == 'y' || character == 'Y' || character == kCtrlY;
+    bool changed = false;
+    if (z && !shift) {
+        changed = history.undo();
+    } else if ((z && shift) || y) {
+        changed = history.redo();
+    }
+    if (changed) update();
+    return changed;
 }

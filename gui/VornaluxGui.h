@@ -1,18 +1,22 @@
 // The plug-in's editor: one fixed 627 x 612 window with the panel picture and, above it, the
 // menus of the enumerated parameters, a knob and a value display for each continuous one, the
-// toolbar and the help picture. Every control and bitmap is made in the constructor and lives
-// until the destructor; a window only shows them. The menus keep the model's decoded choices,
-// so they follow every parameter change whether or not a window is open.
+// toolbar, the wavetable drawing area, the four route boxes and the help picture. Every control
+// and bitmap is made in the constructor and lives until the destructor; a window only shows
+// them. The menus keep the model's decoded choices, so they follow every parameter change
+// whether or not a window is open. The drawing edits of the current program can be undone.
 #pragma once
 
 #include <array>
 #include <memory>
 
 #include "gui/Button.h"
+#include "gui/EditHistory.h"
 #include "gui/Knob.h"
 #include "gui/Layout.h"
+#include "gui/ModMatrix.h"
 #include "gui/OptionMenu.h"
 #include "gui/ParamDisplay.h"
+#include "gui/Wavetable.h"
 #include "platform/toolkit/AEffGUIEditor.h"
 #include "platform/toolkit/CBitmap.h"
 #include "platform/toolkit/CSplashScreen.h"
@@ -37,6 +41,18 @@ public:
     void update() override;
     // A control's change goes to the plug-in as a parameter. User-interface thread.
     void valueChanged(CDrawContext* context, CControl* control) override;
+    // Ctrl+Z undoes the last drawing edit of the current program; Ctrl+Shift+Z and Ctrl+Y redo
+    // it. character is the key's character, modifiers the KeyModifier bits. True when the
+    // points or routes changed. User-interface thread.
+    bool onKeyDown(VstInt32 character, VstIntPtr virtualKey, float modifiers) override;
+
+    // Modifier bits of a key press as the host passes them.
+    enum KeyModifier : int {
+        kKeyShift = 1 << 0,
+        kKeyAlternate = 1 << 1,
+        kKeyCommand = 1 << 2,  // the Ctrl key on Windows and Linux
+        kKeyControl = 1 << 3,
+    };
 
     // ---- the controls, for the plug-in's display texts and for tests ----
     Gui::OptionMenu* menu(int param) const;
@@ -44,6 +60,9 @@ public:
     Gui::ParamDisplay* display(int param) const;
     Gui::Button* toolButton(int action) const;
     CSplashScreen* helpPicture() const { return helpScreen.get(); }
+    Gui::Wavetable* wavetableArea() const { return wavetableView.get(); }
+    Gui::ModMatrix* modBox(int route) const;
+    Gui::EditHistory& editHistory() { return history; }
     // Bitmap 100..122 (null outside).
     const CBitmap* bitmap(int id) const;
 
@@ -53,6 +72,7 @@ private:
     CBitmap* bitmapFor(int id) const;
 
     SynthModel& model;
+    Gui::EditHistory history;  // undo of the drawing edits
     std::array<std::unique_ptr<CBitmap>, Gui::Layout::kNumBitmaps> bitmaps;
     std::array<std::unique_ptr<Gui::OptionMenu>, kNumEnumParams> menus;
     std::array<std::unique_ptr<Gui::Knob>, kNumParams> knobs;             // 16..51 used
@@ -60,7 +80,7 @@ private:
     std::array<std::unique_ptr<Gui::Button>, Gui::kNumToolActions> toolButtons;
     std::unique_ptr<CSplashScreen> helpScreen;
     // The route boxes (tags 52 + route) and the wavetable area (tag 54), drawn from the model's
-    // routes and points; update() redraws them. Empty slots leave their places to the panel.
-    std::array<std::unique_ptr<CControl>, kNumRoutes> modMatrices;
-    std::unique_ptr<CControl> wavetableView;
+    // routes and points; update() redraws them.
+    std::array<std::unique_ptr<Gui::ModMatrix>, kNumRoutes> modMatrices;
+    std::unique_ptr<Gui::Wavetable> wavetableView;
 };

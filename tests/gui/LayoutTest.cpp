@@ -196,6 +196,9 @@ TEST_F(LayoutTest, OpenFrameShowsTheControlsInTheirStackingOrder) {
     }
     for (int i = 0; i < 12; ++i)
         expected.push_back(gui->toolButton(i));
+    expected.push_back(gui->wavetableArea());
+    for (int k = 0; k < 4; ++k)
+        expected.push_back(gui->modBox(k));
     expected.push_back(gui->helpPicture());
     ASSERT_EQ(frame.getNbViews(), static_cast<int>(expected.size()));
     for (int i = 0; i < frame.getNbViews(); ++i) {
