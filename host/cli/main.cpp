@@ -1,4 +1,4 @@
-// vornalux-host: a VST 2 host for the terminal (info, render, save, validate).
+// vornalux-host: a VST 2 host for the terminal (info, render, save, validate, edit, snapshot).
 // Exit status: 0 success, 1 a failure of the plug-in or a file, 2 a usage error.
 
 #include <CLI/CLI.hpp>
@@ -10,6 +10,7 @@
 #include "host/Commands.h"
 #include "host/HostError.h"
 #include "host/ValidateRunner.h"
+#include "host/editor/EditorCommands.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int fail(ExitStatus status, const std::string& message) {
 
 int main(int argc, char** argv) {
     CLI::App app{"A VST 2 host for the terminal: inspect a plug-in, render MIDI files through it, "
-                 "save its programs and banks, validate it.",
+                 "save its programs and banks, validate it, open its editor.",
                  "vornalux-host"};
     app.require_subcommand(1);
     // Arguments beginning with '/' are paths (Windows takes them too), never "/option"s.
@@ -97,6 +98,25 @@ int main(int argc, char** argv) {
                               "Run the checks in this process (for a debugger): a crash of the "
                               "plug-in ends the run");
 
+    Host::EditOptions edit;
+    CLI::App* editCommand = app.add_subcommand(
+        "edit", "Open a plug-in's editor in a window until the window is closed or Ctrl+C");
+    addPluginArgument(*editCommand, edit.plugin);
+    editCommand->add_option("--program", edit.program, "Program to select first")
+        ->check(CLI::Range(0, INT_MAX));
+    editCommand->add_option("--report", edit.report,
+                            "JSON file of all parameter values, written when the window closes "
+                            "and on SIGUSR1");
+
+    Host::SnapshotOptions snapshot;
+    CLI::App* snapshotCommand = app.add_subcommand(
+        "snapshot", "Draw a plug-in's editor into a PNG file (on a virtual X server of its own "
+                    "when DISPLAY is not set)");
+    addPluginArgument(*snapshotCommand, snapshot.plugin);
+    snapshotCommand->add_option("-o,--output", snapshot.output, "PNG file to write")->required();
+    snapshotCommand->add_option("--program", snapshot.program, "Program to select first")
+        ->check(CLI::Range(0, INT_MAX));
+
     // A first word that names no subcommand is reported as such, not as a missing subcommand.
     const std::string first = argc > 1 ? argv[1] : "";
     const auto isSubcommand = [&](const std::string& name) {
@@ -107,7 +127,7 @@ int main(int argc, char** argv) {
     };
     if (!first.empty() && first[0] != '-' && !isSubcommand(first))
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
-                                "' (info, render, save or validate; see --help)");
+                                "' (info, render, save, validate, edit or snapshot; see --help)");
 
     try {
         app.parse(argc, argv);
@@ -133,6 +153,10 @@ int main(int argc, char** argv) {
             Host::runSave(save, std::cout);
         } else if (validateCommand->parsed()) {
             Host::runValidate(validate, std::cout);
+        } else if (editCommand->parsed()) {
+            Host::runEdit(edit, std::cout);
+        } else if (snapshotCommand->parsed()) {
+            Host::runSnapshot(snapshot, std::cout);
         }
     } catch (const Host::UsageError& e) {
         return fail(kUsage, e.what());

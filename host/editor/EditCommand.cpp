@@ -1,0 +1,78 @@
+// vornalux-host edit: the plug-in's editor in a window until the window closes or a signal ends
+// the program; SIGUSR1 writes the parameter report on the way.
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "host/HostError.h"
+#include "host/Plugin.h"
+#include "host/editor/EditorCommands.h"
+#include "host/editor/EditorSession.h"
+#include "host/editor/ParameterReport.h"
+
+namespace Host {
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t reportRequested = 0;
+
+extern "C" void onStop(int) { stopRequested = 1; }
+extern "C" void onReport(int) { reportRequested = 1; }
+
+// Catches SIGINT, SIGTERM and SIGUSR1 while it lives; restores the previous handlers after.
+class SignalWatch {
+  public:
+    SignalWatch() {
+        stopRequested = 0;
+        reportRequested = 0;
+        install(SIGINT, onStop, 0);
+        install(SIGTERM, onStop, 1);
+        install(SIGUSR1, onReport, 2);
+    }
+    ~SignalWatch() {
+        sigaction(SIGINT, &previous_[0], nullptr);
+        sigaction(SIGTERM, &previous_[1], nullptr);
+        sigaction(SIGUSR1, &previous_[2], nullptr);
+    }
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+    bool stop() const { return stopRequested != 0; }
+    bool takeReport() {
+        const bool asked = reportRequested != 0;
+        reportRequested = 0;
+        return asked;
+    }
+
+  private:
+    void install(int signal, void (*handler)(int), int slot) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, &previous_[slot]);
+    }
+
+    struct sigaction previous_[3]{};
+};
+
+} // namespace
+
+void runEdit(const EditOptions& options, std::ostream& out) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        throw HostError("no X display (DISPLAY is not set)");
+    Plugin plugin(options.plugin);
+    SignalWatch signals;
+    EditorSession session(plugin, nullptr, options.program);
+    out << "editing " << plugin.path() << " (" << session.window().width() << " x "
+        << session.window().height() << "): close the window or press Ctrl+C to end" << std::endl;
+    while (!signals.stop() && session.service()) {
+        if (signals.takeReport() && !options.report.empty())
+            writeParameterReport(plugin, options.report);
+    }
+    if (!options.report.empty())
+        writeParameterReport(plugin, options.report);
+}
+
+} // namespace Host

@@ -1,0 +1,122 @@
+#include "host/editor/EditorSession.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/HostError.h"
+
+namespace Host {
+
+namespace {
+
+std::vector<float*> pointers(std::vector<std::vector<float>>& channels) {
+    std::vector<float*> out;
+    for (auto& channel : channels)
+        out.push_back(channel.data());
+    return out;
+}
+
+std::string windowTitle(Plugin& plugin) {
+    std::string name = plugin.text(effGetEffectName);
+    if (name.empty())
+        name = plugin.text(effGetProductString);
+    if (name.empty())
+        name = std::filesystem::path(plugin.path()).filename().string();
+    return name + " - vornalux-host";
+}
+
+} // namespace
+
+EditorSession::EditorSession(Plugin& plugin, const char* displayName, std::optional<int> program)
+    : plugin_(plugin) {
+    if (!plugin.hasFlag(effFlagsHasEditor))
+        throw HostError("the plug-in has no editor (no effFlagsHasEditor)");
+    if (program) {
+        const int count = plugin.effect().numPrograms;
+        if (*program < 0 || *program >= count)
+            throw UsageError("program " + std::to_string(*program) +
+                             " is out of range: the plug-in has " + std::to_string(count) +
+                             " programs");
+    }
+    plugin.setSampleRate(kSampleRate);
+    plugin.setBlockSize(kBlockFrames);
+    if (program)
+        plugin.setProgram(*program);
+    // At least one channel each way, so that no plug-in is handed a null channel array.
+    const auto channels = [](VstInt32 count) {
+        return static_cast<std::size_t>(std::max(count, 1));
+    };
+    inputs_.assign(channels(plugin.effect().numInputs), std::vector<float>(kBlockFrames, 0.0f));
+    outputs_.assign(channels(plugin.effect().numOutputs), std::vector<float>(kBlockFrames, 0.0f));
+    inputPointers_ = pointers(inputs_);
+    outputPointers_ = pointers(outputs_);
+    plugin.resume();
+
+    // Some editors tell their size only once open: the window follows at the first service.
+    const Size size = editorSize().value_or(Size{kFallbackWidth, kFallbackHeight});
+    window_ =
+        std::make_unique<EditorWindow>(displayName, size.width, size.height, windowTitle(plugin));
+    plugin.dispatch(effEditOpen, 0, 0, window_->handle());
+    editorOpen_ = true;
+    if (const auto opened = editorSize())
+        window_->resize(opened->width, opened->height);
+    try {
+        window_->show();
+    } catch (...) {
+        plugin.dispatch(effEditClose); // the destructor does not run for a half-built session
+        throw;
+    }
+    started_ = lastIdle_ = std::chrono::steady_clock::now();
+}
+
+EditorSession::~EditorSession() {
+    if (editorOpen_)
+        plugin_.dispatch(effEditClose);
+    window_.reset();
+    plugin_.suspend();
+}
+
+std::optional<EditorSession::Size> EditorSession::editorSize() {
+    ERect* rect = nullptr;
+    plugin_.dispatch(effEditGetRect, 0, 0, &rect);
+    if (!rect)
+        return std::nullopt;
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    if (width <= 0 || height <= 0 || width > EditorWindow::kMaxSide ||
+        height > EditorWindow::kMaxSide)
+        return std::nullopt;
+    return Size{width, height};
+}
+
+bool EditorSession::service() {
+    using namespace std::chrono;
+    const auto next = lastIdle_ + milliseconds(kIdleIntervalMs);
+    const auto wait = duration_cast<milliseconds>(next - steady_clock::now()).count();
+    if (!window_->pump(static_cast<int>(std::max<decltype(wait)>(wait, 0))))
+        return false;
+    if (steady_clock::now() < next)
+        return true;
+    lastIdle_ = steady_clock::now();
+    plugin_.dispatch(effEditIdle);
+    // An editor that asks for a new size (audioMasterSizeWindow) reports it here too.
+    if (const auto size = editorSize())
+        window_->resize(size->width, size->height);
+    processSilence();
+    return window_->open();
+}
+
+void EditorSession::processSilence() {
+    using namespace std::chrono;
+    const double seconds = duration<double>(steady_clock::now() - started_).count();
+    const auto due = static_cast<std::int64_t>(seconds * kSampleRate);
+    for (int block = 0; block < kMaxBlocksPerService && framesProcessed_ < due; ++block) {
+        plugin_.host().setTransport(framesProcessed_, false);
+        plugin_.processBlock(inputPointers_.data(), outputPointers_.data(), kBlockFrames);
+        framesProcessed_ += kBlockFrames;
+    }
+    // After a long stall (a modal drag inside the editor) the transport skips ahead.
+    framesProcessed_ = std::max(framesProcessed_, due - kBlockFrames);
+}
+
+} // namespace Host
