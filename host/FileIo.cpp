@@ -8,7 +8,24 @@
 
 #include "host/HostError.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace Host {
+
+std::filesystem::path pathFromArgument(const std::string& text) {
+#ifdef _WIN32
+    // std::filesystem reads narrow strings byte by byte here; the system converts them right.
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+#else
+    return text;
+#endif
+}
 
 namespace {
 struct FileCloser {
@@ -20,7 +37,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 std::vector<std::uint8_t> readWholeFile(const std::string& path, const std::string& what) {
     const std::string context = "cannot read " + what + " " + path + ": ";
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    if (std::filesystem::is_directory(pathFromArgument(path), error))
         throw HostError(context + "it is a directory");
     FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file)

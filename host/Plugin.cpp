@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/FileIo.h"
 #include "host/HostError.h"
 #include "host/HostRecords.h"
 
@@ -19,7 +20,7 @@ constexpr const char* kEntryNames[] = {"VSTPluginMain", "main"};
 
 void checkReadable(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    if (std::filesystem::is_directory(pathFromArgument(path), error))
         throw HostError("cannot load plug-in " + path + ": it is a directory");
     std::ifstream probe(path, std::ios::binary);
     if (!probe)

@@ -36,6 +36,8 @@ struct Message {
     std::int32_t uniqueId = 0;
 };
 
+#ifndef _WIN32
+// A check's message as the child process of the isolated runner sends it (not on Windows).
 std::string oneLine(std::string text) {
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
@@ -63,6 +65,7 @@ bool decode(const std::string& text, Message& m) {
     }
     return true;
 }
+#endif
 
 Message loadCheck(const ValidateTarget& target) {
     Plugin plugin(target.path);

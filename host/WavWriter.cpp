@@ -1,5 +1,7 @@
 #include "host/WavWriter.h"
 
+#ifndef _WIN32
+
 #include <sndfile.h>
 
 #include "host/HostError.h"
@@ -49,3 +51,5 @@ void WavWriter::close() {
 }
 
 } // namespace Host
+
+#endif

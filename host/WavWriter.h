@@ -1,19 +1,26 @@
-// A WAV file written through libsndfile from blocks of per-channel float arrays.
+// A WAV file written through libsndfile from blocks of per-channel float arrays. Windows builds
+// have no libsndfile and write the file with our own RiffWavWriter.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "host/AudioSink.h"
+#include "host/SampleFormat.h"
+
+#ifdef _WIN32
+
+#include "host/RiffWavWriter.h"
+
+namespace Host {
+using WavWriter = RiffWavWriter;
+} // namespace Host
+
+#else
 
 struct sf_private_tag;
 
 namespace Host {
-
-enum class SampleFormat {
-    Float32, // IEEE float samples
-    Pcm24,   // 24-bit integers, clipped at full scale
-};
 
 class WavWriter : public AudioSink {
 public:
@@ -35,3 +42,5 @@ private:
 };
 
 } // namespace Host
+
+#endif
