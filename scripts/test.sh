@@ -53,3 +53,13 @@ if [[ -f /usr/lib/vst/amsynth_vst.so ]]; then
     HOME=$amsynth_home build/host/vornalux-host validate /usr/lib/vst/amsynth_vst.so
     rm -rf "$amsynth_home"
 fi
+
+# The Windows builds: 32-bit and 64-bit DLLs, host and tests cross-built with mingw-w64 and run
+# under wine, renders compared with this build's (whose native tools the cross builds use).
+step "Windows builds under wine"
+VORNALUX_NATIVE_BUILD=build bash scripts/windows.sh test
+
+# The editor-window tests (vornalux-host edit and snapshot under Xvfb) ran with the suite above;
+# their pictures of the editors are kept in build/artifacts/.
+step "pictures of the editors"
+ls build/artifacts/*.png 2>/dev/null || true

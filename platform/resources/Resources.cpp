@@ -22,7 +22,11 @@ ResourceBytes findResource(const char* type, int id) noexcept {
     if (!GetModuleHandleExA(flags, reinterpret_cast<LPCSTR>(&moduleAnchor), &module)) {
         return {nullptr, 0};
     }
-    HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+    // Pictures are standard bitmaps (RT_BITMAP); every other type is one of our named types.
+    constexpr WORD kStandardBitmapType = 2;
+    const LPCSTR resourceType =
+        std::strcmp(type, "BITMAP") == 0 ? MAKEINTRESOURCEA(kStandardBitmapType) : type;
+    HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(id), resourceType);
     if (info == nullptr) return {nullptr, 0};
     HGLOBAL loaded = LoadResource(module, info);
     if (loaded == nullptr) return {nullptr, 0};

@@ -226,6 +226,8 @@ enum VstStringConstants : VstInt32 {
     kVstMaxEffectNameLen = 32,
 };
 
+// The records' sizes on 32-bit (4-byte VstIntPtr) and 64-bit systems.
+static_assert(sizeof(AEffect) == (sizeof(void*) == 4 ? 144 : 192));
 static_assert(sizeof(VstMidiEvent) == 32);
 static_assert(sizeof(VstEvent) == 32);
 static_assert(sizeof(ERect) == 8);

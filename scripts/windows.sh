@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Windows builds with mingw-w64, tested under wine: vornalux.dll, vornalux-host.exe and the test
+# programs for 32-bit (i686) and 64-bit (x86_64) Windows, beside a native build of the tools.
+#
+#   scripts/windows.sh build [32|64|all]   install what is missing, build the native tools and
+#                                          the cross builds (default: all)
+#   scripts/windows.sh test  [32|64|all]   build, then per width: the unit tests under wine,
+#                                          vornalux-host.exe info, render and validate on the
+#                                          DLL, and the render comparison with the Linux build
+#
+# Folders: build-windows/{native,i686,x86_64,wineprefix,renders}. VORNALUX_NATIVE_BUILD names
+# another native build to take the tools, the Linux module and host from (scripts/test.sh
+# passes its build/). VORNALUX_WINDOWS_WERROR=OFF builds without warnings as errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+command=${1:-}
+width=${2:-all}
+case $command in build | test) ;; *)
+    sed -n '2,13p' "$0" >&2
+    exit 2
+    ;;
+esac
+case $width in
+32) arches=(i686) ;;
+64) arches=(x86_64) ;;
+all) arches=(i686 x86_64) ;;
+*)
+    echo "windows.sh: width must be 32, 64 or all" >&2
+    exit 2
+    ;;
+esac
+
+jobs=$(nproc)
+out=$root/build-windows
+native=${VORNALUX_NATIVE_BUILD:-$out/native}
+[[ $native == /* ]] || native=$root/$native
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+step() { printf '\n==== windows: %s\n' "$*"; }
+started=$SECONDS
+elapsed() { echo "$((SECONDS - started)) s"; }
+
+install_packages() {
+    bash scripts/install-deps.sh build
+    local wanted=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest wine wine64
+                  wine32:i386)
+    local missing=()
+    for p in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    ((${#missing[@]} == 0)) && return
+    local as_root=()
+    [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+    echo "windows: installing ${missing[*]}"
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${as_root[@]}" dpkg --add-architecture i386
+    fi
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq \
+        --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The build-time tools, the Linux module and host and the comparison tool, all native.
+build_native() {
+    if [[ ! -f $native/build.ninja ]]; then
+        cmake -G Ninja -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALUX_WERROR=ON \
+              -DVORNALUX_BENCH=OFF >/dev/null
+    fi
+    cmake --build "$native" -j "$jobs" --target vornalux-bank vornalux-embed vornalux \
+          vornalux-host windows_render_compare
+}
+
+build_cross() {
+    local arch=$1
+    cmake -G Ninja -S . -B "$out/$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
+          -DVORNALUX_TOOLS_DIR="$native/tools" -DVORNALUX_WINEPREFIX="$WINEPREFIX" \
+          -DVORNALUX_WERROR="${VORNALUX_WINDOWS_WERROR:-ON}" -DVORNALUX_BENCH=OFF >/dev/null
+    cmake --build "$out/$arch" -j "$jobs"
+}
+
+start_wine() {
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+        mkdir -p "$WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+    fi
+    # One wine server for every program of the run, instead of one per program. Its system
+    # processes start with the first program and keep that program's output pipes open: a first
+    # program whose output goes nowhere starts them, so that no test waits on them.
+    wineserver -k 2>/dev/null || true # a server left by wineboot or an earlier run
+    wineserver -w
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+test_cross() {
+    local arch=$1 bits
+    [[ $arch == i686 ]] && bits=32 || bits=64
+    local build=$out/$arch dll=$out/$arch/plugin/vornalux.dll host=$out/$arch/host/vornalux-host.exe
+
+    step "$bits-bit tests under wine ($(elapsed))"
+    # A failing test runs once more: wine itself rarely fails to start a program under load
+    # ("ShellExecuteEx failed"); a real fault fails both times. The Linux suite has no reruns.
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 -LE integration \
+          --repeat until-pass:2
+
+    step "$bits-bit vornalux-host.exe info, render and validate ($(elapsed))"
+    wine "$host" info "$dll" | tr -d '\r' >"$build/info.txt" # text mode ends lines with CR LF
+    grep -q '^Effect name *"Vornalux"$' "$build/info.txt"
+    grep -q '^Programs *32 ' "$build/info.txt"
+    sed -n '1,6p' "$build/info.txt"
+    wine "$host" render "$dll" examples/demo.mid -o "$build/demo.wav" -q --stats
+    # Windows paths: drive letter, backslashes, spaces and letters beyond ASCII.
+    local odd="$build/Plug-ins ä"
+    mkdir -p "$odd"
+    cp "$dll" "$odd/Vornalux ö.dll"
+    rm -f "$odd/démo.wav"
+    wine "$host" render "$(winepath -w "$odd/Vornalux ö.dll")" "$(winepath -w examples/demo.mid)" \
+        -o "$(winepath -w "$odd/démo.wav")" -q
+    test -s "$odd/démo.wav"
+    echo "rendered through $(winepath -w "$odd/Vornalux ö.dll")"
+    # The host's validation suite, in process (Windows has no isolated runner).
+    wine "$host" validate "$dll" | tr -d '\r' >"$build/validate.txt" ||
+        { cat "$build/validate.txt"; return 1; }
+    echo "vornalux-host.exe validate: $(grep -c '^PASS' "$build/validate.txt") checks pass"
+
+    step "$bits-bit renders against the Linux build ($(elapsed))"
+    WINE=wine bash tests/windows/render_compare.sh "$native/host/vornalux-host" \
+        "$native/plugin/vornalux.so" "$host" "$dll" "$native/tests/windows/windows_render_compare" \
+        examples/demo.mid "$out/renders/$arch"
+}
+
+step "packages"
+install_packages
+step "native tools and Linux module ($(elapsed))"
+build_native
+for arch in "${arches[@]}"; do
+    step "cross build $arch ($(elapsed))"
+    build_cross "$arch"
+done
+if [[ $command == test ]]; then
+    start_wine
+    for arch in "${arches[@]}"; do
+        test_cross "$arch"
+    done
+fi
+step "done ($(elapsed))"
