@@ -25,8 +25,11 @@ TEST_F(EditorThreads, ParametersFromAnotherThreadMeetTheIdleCycle) {
         done.store(true);
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done.load() && std::chrono::steady_clock::now() < deadline)
+    // The user-interface thread idles as a host's does, with a pause between calls.
+    while (!done.load() && std::chrono::steady_clock::now() < deadline) {
         gui->idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     host.join();
     gui->idle();
     EXPECT_EQ(gui->knob(index(Param::Osc1Volume))->getValue(), 1.0f);
