@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 
+#include "model/BSpline.h"
 #include "model/SynthModel.h"
 
 namespace {
@@ -60,15 +61,9 @@ void SynthModel::renderModResponse(int route) {
         const double* X = &polyX[i];
         const double* Y = &polyY[i];
         for (float uf = 0.0f; uf <= 1.0f; uf += kStepU) {
-            const double u = uf;
-            const double u2 = u * u;
-            const double u3 = u2 * u;
-            const double b0 = (1.0 - 3.0 * u + 3.0 * u2 - u3) / 6.0;
-            const double b1 = (3.0 * u3 - 6.0 * u2 + 4.0) / 6.0;
-            const double b2 = (-3.0 * u3 + 3.0 * u2 + 3.0 * u + 1.0) / 6.0;
-            const double b3 = u3 / 6.0;
-            const double xs = b0 * X[0] + b1 * X[1] + b2 * X[2] + b3 * X[3];
-            const double ys = b0 * Y[0] + b1 * Y[1] + b2 * Y[2] + b3 * Y[3];
+            const BSplineWeights w = bsplineWeights(uf);
+            const double xs = w.apply(X);
+            const double ys = w.apply(Y);
             if (xs != p) {
                 // The straight piece from (p, q) to (xs, ys) over the keys it covers.
                 const double slope = (ys - q) / (xs - p);

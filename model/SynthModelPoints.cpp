@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/BSpline.h"
 #include "model/SynthModel.h"
 
 namespace {
@@ -243,15 +244,9 @@ void SynthModel::renderWavetable(int t) {
         const float widest = std::max({X[1] - X[0], X[2] - X[1], X[3] - X[2], 1.0f});
         const float step = 1.0f / widest;
         for (float uf = 0.0f; uf <= 1.0f; uf += step) {
-            const double u = uf;
-            const double u2 = u * u;
-            const double u3 = u2 * u;
-            const double b0 = (1.0 - 3.0 * u + 3.0 * u2 - u3) / 6.0;
-            const double b1 = (3.0 * u3 - 6.0 * u2 + 4.0) / 6.0;
-            const double b2 = (-3.0 * u3 + 3.0 * u2 + 3.0 * u + 1.0) / 6.0;
-            const double b3 = u3 / 6.0;
-            const auto xs = static_cast<float>(b0 * X[0] + b1 * X[1] + b2 * X[2] + b3 * X[3]);
-            const auto ys = static_cast<float>(b0 * Y[0] + b1 * Y[1] + b2 * Y[2] + b3 * Y[3]);
+            const BSplineWeights w = bsplineWeights(uf);
+            const auto xs = static_cast<float>(w.apply(X));
+            const auto ys = static_cast<float>(w.apply(Y));
             const int sample = static_cast<int>(prevX);
             if (static_cast<int>(xs) != sample) {
                 if (sample >= 0 && sample < Wavetable::kLevel0Size) {
