@@ -148,5 +148,11 @@ if [[ $command == test ]]; then
     for arch in "${arches[@]}"; do
         test_cross "$arch"
     done
+    # Last, since its display goes away when it ends: the editor in a real Win32 window.
+    step "the editor in a Win32 window under wine ($(elapsed))"
+    for arch in "${arches[@]}"; do
+        xvfb-run -a -s "-screen 0 1280x1024x24" wine "$out/$arch/tests/gui/win32_window_tests.exe" \
+            2>&1 | grep -v '^X connection to .* broken'
+    done
 fi
 step "done ($(elapsed))"
