@@ -31,9 +31,13 @@ void copyHostString(void* ptr, const char* text) {
     out[kHostStringSize - 1] = '\0';
 }
 
-bool hostCanDo(const char* text) {
+constexpr std::string_view kCanDoSizeWindow = "sizeWindow";
+
+bool hostCanDo(const char* text, bool canSizeWindow) {
     if (!text)
         return false;
+    if (canSizeWindow && std::string_view(text) == kCanDoSizeWindow)
+        return true;
     constexpr std::string_view kAnswersYes[] = {"sendVstEvents", "sendVstMidiEvent",
                                                 "sendVstTimeInfo", "startStopProcess"};
     const std::string_view asked(text);
@@ -94,8 +98,8 @@ const VstTimeInfo* HostContext::timeInfo() noexcept {
     return &timeInfo_;
 }
 
-VstIntPtr HostContext::answer(AEffect* effect, VstInt32 opcode, VstInt32 /*index*/,
-                              VstIntPtr /*value*/, void* ptr, float /*opt*/) {
+VstIntPtr HostContext::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                              void* ptr, float /*opt*/) {
     switch (opcode) {
     case audioMasterVersion:
         return kHostVersion;
@@ -118,7 +122,12 @@ VstIntPtr HostContext::answer(AEffect* effect, VstInt32 opcode, VstInt32 /*index
     case audioMasterGetVendorVersion:
         return kHostVendorVersion;
     case audioMasterCanDo:
-        return hostCanDo(static_cast<const char*>(ptr)) ? 1 : 0;
+        return hostCanDo(static_cast<const char*>(ptr), static_cast<bool>(windowSizer_)) ? 1 : 0;
+    case audioMasterSizeWindow: {
+        // index is the width, value the height; a size that does not fit an int is refused.
+        const bool fits = index > 0 && value > 0 && value <= INT32_MAX;
+        return fits && windowSizer_ && windowSizer_(index, static_cast<int>(value)) ? 1 : 0;
+    }
     default:
         return 0;
     }

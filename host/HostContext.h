@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "host/HostRecords.h"
 #include "platform/vst2/Vst2Abi.h"
@@ -44,6 +46,12 @@ public:
     // Transport position and state for the next block (audio thread, no allocation).
     void setTransport(std::int64_t frame, bool playing) noexcept;
 
+    // Resizes the plug-in's editor window to width x height (audioMasterSizeWindow); true when
+    // done. Empty while no editor window is open: the host then answers 0 and cannot do
+    // "sizeWindow". User-interface thread.
+    using WindowSizer = std::function<bool(int width, int height)>;
+    void setWindowSizer(WindowSizer sizer) { windowSizer_ = std::move(sizer); }
+
     double sampleRate() const { return sampleRate_; }
     VstInt32 blockSize() const { return blockSize_; }
 
@@ -58,6 +66,7 @@ private:
     double sampleRate_ = kDefaultSampleRate; // Hz
     VstInt32 blockSize_ = kDefaultBlockSize; // largest block in frames
     const TempoMap* tempoMap_ = nullptr;
+    WindowSizer windowSizer_;
     std::int64_t frame_ = 0; // transport position in frames
     bool playing_ = false;
     bool transportChanged_ = true;

@@ -59,7 +59,8 @@ fi
 step "Windows builds under wine"
 VORNALUX_NATIVE_BUILD=build bash scripts/windows.sh test
 
-# The editor-window tests (vornalux-host edit and snapshot under Xvfb) ran with the suite above;
-# their pictures of the editors are kept in build/artifacts/.
-step "pictures of the editors"
+# The editor-window tests of the host tool (edit, snapshot under Xvfb) ran with the suite above
+# and left their pictures in build/artifacts/; the toolkit's X11 window tests need a display.
+step "editor windows on a virtual X server"
+xvfb-run -a ctest --test-dir build -R X11WindowTest --output-on-failure --timeout 300
 ls build/artifacts/*.png 2>/dev/null || true

@@ -107,6 +107,9 @@ int main(int argc, char** argv) {
     editCommand->add_option("--report", edit.report,
                             "JSON file of all parameter values, written when the window closes "
                             "and on SIGUSR1");
+    editCommand->add_option("--save-bank", edit.saveBank,
+                            "Bank file (.fxb) of the plug-in, written when the window closes "
+                            "and on SIGUSR1");
 
     Host::SnapshotOptions snapshot;
     CLI::App* snapshotCommand = app.add_subcommand(

@@ -1,10 +1,12 @@
 // vornalux-host edit: the plug-in's editor in a window until the window closes or a signal ends
-// the program; SIGUSR1 writes the parameter report on the way.
+// the program; SIGUSR1 writes the parameter report and the saved bank on the way.
 #include <signal.h>
 
 #include <cstdlib>
 
+#include "host/FileIo.h"
 #include "host/HostError.h"
+#include "host/PatchFiles.h"
 #include "host/Plugin.h"
 #include "host/editor/EditorCommands.h"
 #include "host/editor/EditorSession.h"
@@ -56,6 +58,14 @@ class SignalWatch {
     struct sigaction previous_[3]{};
 };
 
+// The files the options ask for: parameter report and bank file.
+void writeOutputs(Plugin& plugin, const EditOptions& options) {
+    if (!options.report.empty())
+        writeParameterReport(plugin, options.report);
+    if (!options.saveBank.empty())
+        writeWholeFile(options.saveBank, capturePatch(plugin, FxKind::Bank).serialize());
+}
+
 } // namespace
 
 void runEdit(const EditOptions& options, std::ostream& out) {
@@ -68,11 +78,10 @@ void runEdit(const EditOptions& options, std::ostream& out) {
     out << "editing " << plugin.path() << " (" << session.window().width() << " x "
         << session.window().height() << "): close the window or press Ctrl+C to end" << std::endl;
     while (!signals.stop() && session.service()) {
-        if (signals.takeReport() && !options.report.empty())
-            writeParameterReport(plugin, options.report);
+        if (signals.takeReport())
+            writeOutputs(plugin, options);
     }
-    if (!options.report.empty())
-        writeParameterReport(plugin, options.report);
+    writeOutputs(plugin, options);
 }
 
 } // namespace Host

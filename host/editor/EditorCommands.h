@@ -12,6 +12,7 @@ struct EditOptions {
     std::string plugin;
     std::optional<int> program;
     std::string report; // parameter values written here on close and on SIGUSR1, when not empty
+    std::string saveBank; // the bank (.fxb) written here on close and on SIGUSR1, when not empty
 };
 
 struct SnapshotOptions {

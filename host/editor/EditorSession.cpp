@@ -56,14 +56,20 @@ EditorSession::EditorSession(Plugin& plugin, const char* displayName, std::optio
     const Size size = editorSize().value_or(Size{kFallbackWidth, kFallbackHeight});
     window_ =
         std::make_unique<EditorWindow>(displayName, size.width, size.height, windowTitle(plugin));
+    // Editors may ask for their size while they open.
+    plugin.host().setWindowSizer(
+        [this](int width, int height) { return sizeWindow(width, height); });
     plugin.dispatch(effEditOpen, 0, 0, window_->handle());
     editorOpen_ = true;
-    if (const auto opened = editorSize())
-        window_->resize(opened->width, opened->height);
+    lastEditorSize_ = editorSize();
+    if (lastEditorSize_)
+        window_->resize(lastEditorSize_->width, lastEditorSize_->height);
     try {
         window_->show();
     } catch (...) {
-        plugin.dispatch(effEditClose); // the destructor does not run for a half-built session
+        // The destructor does not run for a half-built session.
+        plugin.dispatch(effEditClose);
+        plugin.host().setWindowSizer({});
         throw;
     }
     started_ = lastIdle_ = std::chrono::steady_clock::now();
@@ -72,6 +78,7 @@ EditorSession::EditorSession(Plugin& plugin, const char* displayName, std::optio
 EditorSession::~EditorSession() {
     if (editorOpen_)
         plugin_.dispatch(effEditClose);
+    plugin_.host().setWindowSizer({});
     window_.reset();
     plugin_.suspend();
 }
@@ -99,11 +106,23 @@ bool EditorSession::service() {
         return true;
     lastIdle_ = steady_clock::now();
     plugin_.dispatch(effEditIdle);
-    // An editor that asks for a new size (audioMasterSizeWindow) reports it here too.
-    if (const auto size = editorSize())
+    // An editor whose rectangle changed gets a window of the new size. Only a change counts, so
+    // that a size asked for with audioMasterSizeWindow stays while the rectangle stays too.
+    const auto size = editorSize();
+    if (size && (!lastEditorSize_ || size->width != lastEditorSize_->width ||
+                 size->height != lastEditorSize_->height))
         window_->resize(size->width, size->height);
+    lastEditorSize_ = size;
     processSilence();
     return window_->open();
+}
+
+bool EditorSession::sizeWindow(int width, int height) {
+    if (width <= 0 || height <= 0 || width > EditorWindow::kMaxSide ||
+        height > EditorWindow::kMaxSide || !window_->open())
+        return false;
+    window_->resize(width, height);
+    return true;
 }
 
 void EditorSession::processSilence() {

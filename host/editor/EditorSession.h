@@ -42,11 +42,14 @@ class EditorSession {
         int height;
     };
     std::optional<Size> editorSize();
+    // The editor's request for a window of width x height (audioMasterSizeWindow).
+    bool sizeWindow(int width, int height);
     void processSilence();
 
     Plugin& plugin_;
     std::unique_ptr<EditorWindow> window_;
     bool editorOpen_ = false;
+    std::optional<Size> lastEditorSize_; // editor rectangle at the last look
     std::vector<std::vector<float>> inputs_;  // silent input channels
     std::vector<std::vector<float>> outputs_; // discarded output channels
     std::vector<float*> inputPointers_;

@@ -2,7 +2,8 @@
 """Integration tests of vornalux-host edit and snapshot on real editors.
 
 Usage: editor_window.py CASE HOST PLUGIN [ARTIFACTS [NO_EDITOR_PLUGIN]]
-Cases: snapshot, snapshot_own_display, interact, signals, errors, no_display, amsynth_snapshot.
+Cases: snapshot, snapshot_own_display, interact, draw_wavetable, signals, errors, no_display,
+amsynth_snapshot.
 Exit status 0 pass, 1 fail, 77 skip.
 """
 import json
@@ -200,8 +201,11 @@ def xdotool(*args):
 class EditSession:
     """vornalux-host edit running with a report file, and its window."""
 
-    def __init__(self, host, plugin, report, options=()):
+    def __init__(self, host, plugin, report, options=(), bank=None):
         self.report = report
+        self.bank = bank
+        if bank:
+            options = (*options, "--save-bank", bank)
         self.process = subprocess.Popen([host, "edit", plugin, "--report", report, *options],
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.window = self.wait_for_window()
@@ -231,6 +235,11 @@ class EditSession:
             time.sleep(0.05)
         with open(self.report) as f:
             return json.load(f)["parameters"]
+
+    def bank_chunk(self):
+        """The plug-in's bank chunk, saved on SIGUSR1 along with the report."""
+        self.values()
+        return fxb_chunk(self.bank)
 
     def press(self, x, y):
         xdotool("mousemove", "--window", self.window, x, y)
@@ -321,6 +330,112 @@ def case_interact(host, plugin, artifacts):
                 session.process.wait()
 
 
+FXB_HEADER_SIZE = 160  # bytes before a bank file's chunk
+BANK_TAG_SIZE = 4  # the chunk's own tag before the 32 program records
+PROGRAMS = 32
+# The wavetable area's rectangle in the editor and its row of value 0.
+WAVETABLE_LEFT, WAVETABLE_TOP, WAVETABLE_RIGHT, WAVETABLE_BOTTOM = 4, 22, 620, 209
+WAVETABLE_CENTRE_ROW = 93
+DRAWN_PROGRAM = 1  # "Osc1 Type" plays wavetable 1, the visible one
+OTHER_PROGRAM = 0  # plays its own wavetable 1 on Osc3
+
+
+def fxb_chunk(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"CcnK" and data[8:12] == b"FBCh", f"{path} is not a bank file")
+    size, = struct.unpack(">I", data[FXB_HEADER_SIZE - 4:FXB_HEADER_SIZE])
+    chunk = data[FXB_HEADER_SIZE:]
+    check(len(chunk) == size, f"{path}: chunk of {len(chunk)} bytes, header says {size}")
+    return chunk
+
+
+def write_note_song(path):
+    """A type-0 Standard MIDI File: middle C for half a second at 120 BPM (480 ticks a quarter)."""
+    events = bytes([0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00])
+    with open(path, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
+        f.write(b"MTrk" + struct.pack(">I", len(events)) + events)
+
+
+def wav_data(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"RIFF" and data[8:12] == b"WAVE", f"{path} is not a WAV file")
+    pos = 12
+    while pos + 8 <= len(data):
+        kind, length = struct.unpack("<4sI", data[pos:pos + 8])
+        if kind == b"data":
+            return data[pos + 8:pos + 8 + length]
+        pos += 8 + length + (length & 1)
+    raise Failure(f"{path} has no data chunk")
+
+
+def render(host, plugin, song, bank, program, out):
+    code, _, stderr = run([host, "render", plugin, song, "-o", out, "--bank", bank,
+                           "--program", str(program), "--tail", "0.5"])
+    check(code == 0, f"render of program {program} with {bank} exited {code}: {stderr.strip()}")
+    samples = wav_data(out)
+    check(any(samples), f"program {program} rendered silence")
+    return samples
+
+
+def case_draw_wavetable(host, plugin, artifacts):
+    """A drag in the wavetable area changes the drawn wavetable: the sound of that program only."""
+    if no_xdotool():
+        return SKIP
+    _, usage, _ = run([host, "edit", "--help"])
+    if "--save-bank" not in usage:
+        print("SKIP: this vornalux-host edit has no --save-bank option")
+        return SKIP
+    with tempfile.TemporaryDirectory() as scratch:
+        before_bank = os.path.join(scratch, "before.fxb")
+        after_bank = os.path.join(scratch, "after.fxb")
+        session = EditSession(host, plugin, os.path.join(scratch, "report.json"),
+                              ("--program", str(DRAWN_PROGRAM)), after_bank)
+        try:
+            time.sleep(0.5)
+            before = session.bank_chunk()
+            shutil.copy(after_bank, before_bank)
+            # A spot below the curve, a quarter of the cycle in (no point within 3 pixels), dragged
+            # up by 60 pixels: a new point, inserted and moved.
+            x = WAVETABLE_LEFT + (WAVETABLE_RIGHT - WAVETABLE_LEFT) // 4
+            y = WAVETABLE_TOP + WAVETABLE_CENTRE_ROW + 40
+            check(WAVETABLE_TOP <= y - 60 and y < WAVETABLE_BOTTOM, "the drag leaves the area")
+            session.drag(x, y, -60)
+            after = session.bank_chunk()
+            xdotool("windowclose", session.window)
+            code = session.finish()
+            stderr = session.process.stderr.read()
+            check(code == 0, f"edit exited {code} after its window closed: {stderr.strip()}")
+            check(fxb_chunk(after_bank) == after, "the bank saved at the close differs")
+        finally:
+            if session.process.poll() is None:
+                session.process.kill()
+                session.process.wait()
+
+        check(len(before) == len(after), "the bank changed its size")
+        record = (len(before) - BANK_TAG_SIZE) // PROGRAMS
+        check(BANK_TAG_SIZE + PROGRAMS * record == len(before),
+              f"a bank chunk of {len(before)} bytes holds no {PROGRAMS} equal records")
+        changed = [i for i in range(len(before)) if before[i] != after[i]]
+        check(changed, "the drag changed nothing in the bank")
+        records = sorted({(i - BANK_TAG_SIZE) // record for i in changed})
+        check(min(changed) >= BANK_TAG_SIZE and records == [DRAWN_PROGRAM],
+              f"the drag changed the records {records}, expected only [{DRAWN_PROGRAM}]")
+
+        song = os.path.join(scratch, "note.mid")
+        write_note_song(song)
+        wavs = {(bank, program): render(host, plugin, song, path, program,
+                                        os.path.join(scratch, f"{bank}-{program}.wav"))
+                for bank, path in (("before", before_bank), ("after", after_bank))
+                for program in (DRAWN_PROGRAM, OTHER_PROGRAM)}
+        check(wavs["before", DRAWN_PROGRAM] != wavs["after", DRAWN_PROGRAM],
+              f"program {DRAWN_PROGRAM} sounds the same before and after the drag")
+        check(wavs["before", OTHER_PROGRAM] == wavs["after", OTHER_PROGRAM],
+              f"the drag changed the sound of program {OTHER_PROGRAM}")
+
+
 def case_signals(host, plugin, artifacts):
     if no_xdotool():
         return SKIP
@@ -346,6 +461,7 @@ CASES = {
     "snapshot": case_snapshot,
     "snapshot_own_display": case_snapshot_own_display,
     "interact": case_interact,
+    "draw_wavetable": case_draw_wavetable,
     "signals": case_signals,
     "errors": case_errors,
     "no_display": case_no_display,
