@@ -65,14 +65,13 @@ std::array<Audio::Oscillator, sizeof...(I)> makeOscs(const SynthModel& model, do
 }  // namespace
 
 // Construction allocates (the volume envelope, the filter objects); never on the audio thread.
-Tone::Tone(const SynthModel& model, Audio::ToneBuffers& buffers)
+Tone::Tone(const SynthModel& model, double* oscBuffer)
     : model(model),
-      buffers(buffers),
       volEg(std::make_unique<Audio::VolEg>(model)),
       egs(makeEgs(model, std::make_index_sequence<kNumEgs>())),
       filterBanks{Audio::FilterBank(model, 0), Audio::FilterBank(model, 1)},
       lfos(makeLfos(model, std::make_index_sequence<kNumLfos>())),
-      oscs(makeOscs(model, buffers.osc, std::make_index_sequence<kNumOscillators>())) {}
+      oscs(makeOscs(model, oscBuffer, std::make_index_sequence<kNumOscillators>())) {}
 
 Tone::~Tone() = default;
 
@@ -151,7 +150,7 @@ void Tone::applyKeyRoutes() noexcept {
 // Audio thread. factor[j] = 2^(sum[j] / 3): an LFO bends by up to a third of an octave.
 bool Tone::pitchFactor(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
                        int n) noexcept {
-    double* sum = buffers.pitch;
+    double* sum = buffers->pitch;
     if (!Audio::sumRoutes(routes, ModDestination::TonePitch, signals, RouteScale::Pitch, 0.0, sum,
                           n)) {
         return false;
@@ -176,11 +175,11 @@ void Tone::renderOscillators(const double* factor, int n) noexcept {
         }
     }
     if (!noise) {
-        Audio::Oscillator::mixTables(tables, numTables, factor, buffers.left, buffers.right, n);
+        Audio::Oscillator::mixTables(tables, numTables, factor, buffers->left, buffers->right, n);
         return;
     }
-    std::fill(buffers.left, buffers.left + n, 0.0);
-    std::fill(buffers.right, buffers.right + n, 0.0);
+    std::fill(buffers->left, buffers->left + n, 0.0);
+    std::fill(buffers->right, buffers->right + n, 0.0);
     for (Audio::Oscillator& osc : oscs) {
         const int type = osc.type();
         if (type == Audio::kOscillatorOff) {
@@ -193,56 +192,53 @@ void Tone::renderOscillators(const double* factor, int n) noexcept {
         } else {
             osc.render(n);
         }
-        osc.panMix(buffers.left, buffers.right, n);
+        osc.panMix(buffers->left, buffers->right, n);
     }
 }
 
 // Audio thread. Filter 1 then Filter 2, in place on both sums; each gets constants unless a
 // route modulates its cutoff or resonance.
-void Tone::runFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
-                      int n) noexcept {
-    Audio::Filter* used[kNumFilters] = {nullptr, nullptr};
-    bool resonant = false;
+void Tone::planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
+                       int n) noexcept {
     for (int f = 0; f < kNumFilters; ++f) {
-        const Audio::FilterType type = filterBanks[f].currentType();
-        if (type == Audio::FilterType::Off) {
+        FilterCall& call = filterCalls[f];
+        call.type = filterBanks[f].currentType();
+        call.filter = nullptr;
+        if (call.type == Audio::FilterType::Off) {
             continue;  // "off" leaves the sums as they are
         }
-        // The one-pole filters average their input and cannot run away.
-        resonant = resonant || (type != Audio::FilterType::OnePoleLP &&
-                                type != Audio::FilterType::OnePoleHP);
-        Audio::Filter& filter = filterBanks[f].byType(type);
-        used[f] = &filter;
         const double cutoffBase =
             model.param(paramAt(index(Param::Filter1Cutoff) + f)) + cutoffOffset[f];
         const double resonanceBase =
             model.param(paramAt(index(Param::Filter1Resonance) + f)) + resonanceOffset[f];
-        double cutoff = 0.0;
-        double resonance = 0.0;
-        const bool cutoffMod = Audio::filterInput(routes, kCutoffOf[f], signals, cutoffBase,
-                                                  buffers.cutoff[f], n, cutoff);
-        const bool resonanceMod = Audio::filterInput(routes, kResonanceOf[f], signals,
-                                                     resonanceBase, buffers.resonance[f], n,
-                                                     resonance);
-        if (cutoffMod && resonanceMod) {
-            filter.processBothMod(buffers.left, buffers.right, n, buffers.cutoff[f],
-                                  buffers.resonance[f]);
-        } else if (cutoffMod) {
-            filter.processCutoffMod(buffers.left, buffers.right, n, buffers.cutoff[f], resonance);
-        } else if (resonanceMod) {
-            filter.processResonanceMod(buffers.left, buffers.right, n, cutoff,
-                                       buffers.resonance[f]);
-        } else {
-            filter.process(buffers.left, buffers.right, n, cutoff, resonance);
+        Audio::FilterJob& job = call.job;
+        job = Audio::FilterJob{buffers->left, buffers->right, n, nullptr, nullptr, 0.0, 0.0};
+        if (Audio::filterInput(routes, kCutoffOf[f], signals, cutoffBase, buffers->cutoff[f], n,
+                               job.cutoff)) {
+            job.cutoffs = buffers->cutoff[f];
         }
+        if (Audio::filterInput(routes, kResonanceOf[f], signals, resonanceBase,
+                               buffers->resonance[f], n, job.resonance)) {
+            job.resonances = buffers->resonance[f];
+        }
+        call.filter = &filterBanks[f].byType(call.type);
     }
-    // A run-away resonant filter silences this block of the voice and starts again from rest.
-    if (resonant && !(withinLimit(buffers.left, n) && withinLimit(buffers.right, n))) {
-        std::fill(buffers.left, buffers.left + n, 0.0);
-        std::fill(buffers.right, buffers.right + n, 0.0);
-        for (Audio::Filter* filter : used) {
-            if (filter != nullptr) {
-                filter->reset();
+}
+
+// Audio thread. A run-away resonant filter silences this block of the voice and starts again
+// from rest; the one-pole filters average their input and cannot run away.
+void Tone::checkFiltered(int n) noexcept {
+    bool resonant = false;
+    for (const FilterCall& call : filterCalls) {
+        resonant = resonant || (call.filter != nullptr && call.type != Audio::FilterType::OnePoleLP &&
+                                call.type != Audio::FilterType::OnePoleHP);
+    }
+    if (resonant && !(withinLimit(buffers->left, n) && withinLimit(buffers->right, n))) {
+        std::fill(buffers->left, buffers->left + n, 0.0);
+        std::fill(buffers->right, buffers->right + n, 0.0);
+        for (const FilterCall& call : filterCalls) {
+            if (call.filter != nullptr) {
+                call.filter->reset();
             }
         }
     }
@@ -252,9 +248,9 @@ void Tone::runFilters(const Audio::RouteSet& routes, const Audio::ModSignals& si
 // volume route and a static pan all three fold into one pass.
 void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
                   const Audio::RouteSet& routes, const Audio::ModSignals& signals) noexcept {
-    double* left = buffers.left;
-    double* right = buffers.right;
-    const double* vol = buffers.volEg;
+    double* left = buffers->left;
+    double* right = buffers->right;
+    const double* vol = buffers->volEg;
     double* dstLeft = outLeft + start;
     double* dstRight = outRight + start;
     const bool volumeRoutes = routes.reaches(ModDestination::ToneVolume);
@@ -308,7 +304,7 @@ void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
     }
 
     if (panRoutes) {
-        double* p = buffers.pan;
+        double* p = buffers->pan;
         Audio::sumRoutes(routes, ModDestination::TonePan, signals, RouteScale::Bipolar, panOffset,
                          p, n);
         for (int j = 0; j < n; ++j) {
@@ -330,8 +326,23 @@ void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
 }
 
 // Audio thread.
-void Tone::render(double* outLeft, double* outRight, int frames, const Audio::RouteSet& routes,
-                  const double* const masterLfo[2]) noexcept {
+Audio::ModSignals Tone::signalsOf(const double* const masterLfo[2]) const noexcept {
+    Audio::ModSignals signals;
+    for (int i = 0; i < 2; ++i) {
+        signals.lfo[i] = buffers->lfo[i];
+        signals.masterLfo[i] = masterLfo[i] + blockStart;
+        signals.eg[i] = buffers->eg[i];
+    }
+    return signals;
+}
+
+// Audio thread.
+void Tone::beginBlock(int frames, const Audio::RouteSet& routes,
+                      const double* const masterLfo[2], Audio::ToneBuffers& lane) noexcept {
+    buffers = &lane;
+    for (FilterCall& call : filterCalls) {
+        call.filter = nullptr;
+    }
     if (firstBlock) {
         // A start announced beyond this block begins at its last frame.
         startOffset = std::clamp(startOffset, 0, frames - 1);
@@ -350,36 +361,40 @@ void Tone::render(double* outLeft, double* outRight, int frames, const Audio::Ro
         firstBlock = false;
     }
 
-    const Audio::BlockRange range = volEg->render(buffers.volEg, frames);
+    const Audio::BlockRange range = volEg->render(buffers->volEg, frames);
     // An envelope that no route reads runs its stages without output.
     constexpr ModSource kEgSources[kNumEgs] = {ModSource::Eg1, ModSource::Eg2};
     for (int i = 0; i < kNumEgs; ++i) {
-        egs[i].render(routes.reads(kEgSources[i]) ? buffers.eg[i] : nullptr, frames);
+        egs[i].render(routes.reads(kEgSources[i]) ? buffers->eg[i] : nullptr, frames);
     }
-    const int start = range.start;
-    const int n = range.end - range.start;
-    if (n <= 0) {
+    blockStart = range.start;
+    blockCount = std::max(range.end - range.start, 0);
+    const int n = blockCount;
+    if (n == 0) {
         return;
     }
     // An LFO that no route reads only moves its phase on (a sine costs a sine per sample).
     constexpr ModSource kLfoSources[kNumLfos] = {ModSource::Lfo1, ModSource::Lfo2};
     for (int i = 0; i < kNumLfos; ++i) {
         if (routes.reads(kLfoSources[i])) {
-            lfos[i].renderBlock(buffers.lfo[i], n);
+            lfos[i].renderBlock(buffers->lfo[i], n);
         } else {
             lfos[i].advance(n);
         }
     }
 
-    Audio::ModSignals signals;
-    for (int i = 0; i < 2; ++i) {
-        signals.lfo[i] = buffers.lfo[i];
-        signals.masterLfo[i] = masterLfo[i] + start;
-        signals.eg[i] = buffers.eg[i];
-    }
-
+    const Audio::ModSignals signals = signalsOf(masterLfo);
     const bool pitchModulated = pitchFactor(routes, signals, n);
-    renderOscillators(pitchModulated ? buffers.pitch : nullptr, n);
-    runFilters(routes, signals, n);
-    mixOut(outLeft, outRight, start, n, routes, signals);
+    renderOscillators(pitchModulated ? buffers->pitch : nullptr, n);
+    planFilters(routes, signals, n);
+}
+
+// Audio thread.
+void Tone::finishBlock(double* outLeft, double* outRight, const Audio::RouteSet& routes,
+                       const double* const masterLfo[2]) noexcept {
+    if (blockCount == 0) {
+        return;
+    }
+    checkFiltered(blockCount);
+    mixOut(outLeft, outRight, blockStart, blockCount, routes, signalsOf(masterLfo));
 }

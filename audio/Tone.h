@@ -22,7 +22,9 @@ public:
     static constexpr int kNumLfos = 2;
     static constexpr int kNumFilters = 2;
 
-    Tone(const SynthModel& model, Audio::ToneBuffers& buffers);
+    // `oscBuffer` holds one oscillator's block while the voice renders (kMaxBlock samples,
+    // shared by every voice).
+    Tone(const SynthModel& model, double* oscBuffer);
     ~Tone();
     Tone(const Tone&) = delete;
     Tone& operator=(const Tone&) = delete;
@@ -41,11 +43,21 @@ public:
     double staticPan() const noexcept { return panOffset; }
     const Audio::VolEg& volumeEnvelope() const noexcept { return *volEg; }
 
-    // Renders the voice's part of the block and adds it into the outputs from its start frame.
-    // `routes` are the program's routes for this block; `masterLfo` the two Master-LFO buffers
-    // from frame 0. Audio thread.
-    void render(double* outLeft, double* outRight, int frames, const Audio::RouteSet& routes,
-                const double* const masterLfo[2]) noexcept;
+    // A block renders in three steps, so that the engine can run the filters of several voices
+    // side by side. beginBlock renders the envelopes, LFOs and oscillators into `lane` and states
+    // the two filter calls; the engine makes them (blockFilter, blockJob); finishBlock checks
+    // the filtered sums and adds the voice into the outputs from its start frame. `routes` are
+    // the program's routes for this block; `masterLfo` the two Master-LFO buffers from frame 0.
+    // `lane` stays the voice's own until finishBlock. Audio thread.
+    void beginBlock(int frames, const Audio::RouteSet& routes, const double* const masterLfo[2],
+                    Audio::ToneBuffers& lane) noexcept;
+    // The filter of a slot for this block, or nullptr when the slot is off or the voice is
+    // silent in this block.
+    Audio::Filter* blockFilter(int slot) const noexcept { return filterCalls[slot].filter; }
+    Audio::FilterType blockFilterType(int slot) const noexcept { return filterCalls[slot].type; }
+    const Audio::FilterJob& blockJob(int slot) const noexcept { return filterCalls[slot].job; }
+    void finishBlock(double* outLeft, double* outRight, const Audio::RouteSet& routes,
+                     const double* const masterLfo[2]) noexcept;
 
 private:
     // The note's static route contributions (Note and Velocity sources). Audio thread.
@@ -54,8 +66,12 @@ private:
     bool pitchFactor(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
                      int n) noexcept;
     void renderOscillators(const double* factor, int n) noexcept;
-    void runFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
-                    int n) noexcept;
+    // The filter calls of the block, with their per-sample inputs where routes modulate them.
+    void planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
+                     int n) noexcept;
+    // Silences the block and resets the filters when a resonant filter ran away.
+    void checkFiltered(int n) noexcept;
+    Audio::ModSignals signalsOf(const double* const masterLfo[2]) const noexcept;
     // Volume, pan and the mix into the outputs at frames start..start+n-1. Audio thread.
     void mixOut(double* outLeft, double* outRight, int start, int n,
                 const Audio::RouteSet& routes, const Audio::ModSignals& signals) noexcept;
@@ -68,7 +84,17 @@ private:
     double panOffset = 0.0;        // static pan, -1 left .. +1 right
     double cutoffOffset[kNumFilters] = {0.0, 0.0};     // static additions to the cutoffs
     double resonanceOffset[kNumFilters] = {0.0, 0.0};  // static additions to the resonances
-    Audio::ToneBuffers& buffers;   // shared with every voice of the engine
+    // One slot's filter call in the current block.
+    struct FilterCall {
+        Audio::Filter* filter = nullptr;  // nullptr: nothing to filter
+        Audio::FilterType type = Audio::FilterType::Off;
+        Audio::FilterJob job;
+    };
+
+    Audio::ToneBuffers* buffers = nullptr;  // the lane of the current block
+    int blockStart = 0;                     // first frame of the block the voice sounds in
+    int blockCount = 0;                     // frames it sounds in the current block
+    FilterCall filterCalls[kNumFilters];
     std::unique_ptr<Audio::VolEg> volEg;
     std::array<Audio::Eg, kNumEgs> egs;
     Audio::FilterBank filterBanks[kNumFilters];

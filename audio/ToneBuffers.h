@@ -1,5 +1,5 @@
-// The scratch buffers one voice uses while it renders a block; the engine owns one set and its
-// voices use it one after another.
+// The scratch buffers one voice uses while it renders a block; the engine owns one set per
+// voice of a render group.
 #pragma once
 
 #include "audio/Processor.h"
@@ -16,7 +16,6 @@ struct ToneBuffers {
     alignas(64) double pitch[kMaxBlock];         // pitch sum, then the pitch factor 2^(sum / 3)
     alignas(64) double cutoff[2][kMaxBlock];     // Filter1, Filter2 cutoff, clamped to [0, 1]
     alignas(64) double resonance[2][kMaxBlock];  // Filter1, Filter2 resonance, clamped to [0, 1]
-    alignas(64) double osc[kMaxBlock];           // output of the oscillator being rendered
 };
 
 }  // namespace Audio

@@ -9,8 +9,8 @@
 
 namespace {
 
-Tone makeTone(const SynthModel& model, Audio::ToneBuffers& buffers, std::size_t) {
-    return Tone(model, buffers);
+Tone makeTone(const SynthModel& model, double* oscBuffer, std::size_t) {
+    return Tone(model, oscBuffer);
 }
 
 // Any thread.
@@ -26,7 +26,7 @@ ToneEngine::ToneEngine(SynthModel& model, std::unique_ptr<Buffers> scratch,
                        std::index_sequence<I...>)
     : model(model),
       buffers(std::move(scratch)),
-      tones{makeTone(model, buffers->tone, I)...},
+      tones{makeTone(model, buffers->osc, I)...},
       masterLfos{Audio::MasterLfo(model, 0), Audio::MasterLfo(model, 1)} {}
 
 ToneEngine::ToneEngine(SynthModel& model)
@@ -69,6 +69,44 @@ void ToneEngine::allNotesOff(int offset) noexcept {
     }
 }
 
+// Audio thread. Each voice up to its filters, then the filters slot by slot with the voices of
+// one filter type side by side, then each voice's mix in index order: the same sums as one voice
+// after another.
+void ToneEngine::renderGroup(Tone* const* group, int num, double* outLeft, double* outRight,
+                             int frames, const Audio::RouteSet& routes,
+                             const double* const master[2]) noexcept {
+    for (int a = 0; a < num; ++a) {
+        group[a]->beginBlock(frames, routes, master, buffers->lanes[a].tone);
+    }
+    for (int slot = 0; slot < Tone::kNumFilters; ++slot) {
+        // The type is read per voice, and the model may change between two voices' reads.
+        bool done[kLanes] = {};
+        for (int a = 0; a < num; ++a) {
+            if (done[a] || group[a]->blockFilter(slot) == nullptr) {
+                continue;
+            }
+            const Audio::FilterType type = group[a]->blockFilterType(slot);
+            Audio::Filter* filters[kLanes];
+            Audio::FilterJob jobs[kLanes];
+            int same = 0;
+            for (int b = a; b < num; ++b) {
+                if (!done[b] && group[b]->blockFilter(slot) != nullptr &&
+                    group[b]->blockFilterType(slot) == type) {
+                    filters[same] = group[b]->blockFilter(slot);
+                    jobs[same] = group[b]->blockJob(slot);
+                    ++same;
+                    done[b] = true;
+                }
+            }
+            filters[0]->processGroup(filters, jobs, same);
+        }
+    }
+    for (int a = 0; a < num; ++a) {
+        group[a]->finishBlock(outLeft, outRight, routes, master);
+    }
+    lastLane = num - 1;
+}
+
 // Audio thread. Master LFOs first (every voice reads the same values), then the busy voices in
 // index order, then "Master Volume".
 void ToneEngine::render(double* outLeft, double* outRight, int frames) noexcept {
@@ -93,10 +131,16 @@ void ToneEngine::render(double* outLeft, double* outRight, int frames) noexcept 
     std::fill(outRight, outRight + frames, 0.0);
 
     const double* const master[kNumMasterLfos] = {buffers->masterLfo[0], buffers->masterLfo[1]};
+    Tone* busy[kNumTones];
+    int numBusy = 0;
     for (Tone& t : tones) {
         if (!t.isFree()) {
-            t.render(outLeft, outRight, frames, routes, master);
+            busy[numBusy++] = &t;
         }
+    }
+    for (int first = 0; first < numBusy; first += kLanes) {
+        renderGroup(busy + first, std::min(kLanes, numBusy - first), outLeft, outRight, frames,
+                    routes, master);
     }
 
     const double volume = model.param(Param::MasterVolume);

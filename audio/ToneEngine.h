@@ -39,14 +39,31 @@ public:
 
     const Tone& tone(int i) const noexcept { return tones[i]; }
     int busyTones() const noexcept;
-    // The scratch buffers as the last voice left them (for inspection).
-    const Audio::ToneBuffers& scratch() const noexcept { return buffers->tone; }
+    // The scratch buffers as the last voice rendered left them (for inspection).
+    const Audio::ToneBuffers& scratch() const noexcept { return buffers->lanes[lastLane].tone; }
 
 private:
+    // Voices render in groups of this many, each in a lane of scratch buffers of its own, so
+    // that their filters run side by side.
+    static constexpr int kLanes = Audio::kMaxFilterLanes;
+
+    // One voice's scratch buffers in a group. The padding staggers the lanes: with a stride of
+    // a whole number of 4 KiB pages the same sample of every lane would fall into one cache set,
+    // and the lanes' filters would evict each other's data.
+    struct Lane {
+        Audio::ToneBuffers tone;
+        char stagger[9 * 64];
+    };
+
     struct Buffers {
         alignas(64) double masterLfo[kNumMasterLfos][Audio::kMaxBlock];  // from frame 0
-        Audio::ToneBuffers tone;
+        alignas(64) double osc[Audio::kMaxBlock];  // the oscillator being rendered, any voice
+        Lane lanes[kLanes];
     };
+
+    // Renders the busy voices group[0..num-1] into the outputs. Audio thread.
+    void renderGroup(Tone* const* group, int num, double* outLeft, double* outRight, int frames,
+                     const Audio::RouteSet& routes, const double* const master[2]) noexcept;
 
     template <std::size_t... I>
     ToneEngine(SynthModel& model, std::unique_ptr<Buffers> buffers, std::index_sequence<I...>);
@@ -55,4 +72,5 @@ private:
     std::unique_ptr<Buffers> buffers;
     std::array<Tone, kNumTones> tones;
     std::array<Audio::MasterLfo, kNumMasterLfos> masterLfos;
+    int lastLane = 0;
 };

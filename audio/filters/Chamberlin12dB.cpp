@@ -1,6 +1,9 @@
 #include "audio/filters/Chamberlin12dB.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "audio/filters/StereoPair.h"
 
 namespace Audio {
 
@@ -46,99 +49,199 @@ void Chamberlin12dB::reset() noexcept {
     }
 }
 
-// The recursion over one block; coefficientsAt(i) gives the coefficients of sample i.
-// Audio thread.
-template <Chamberlin12dB::Node out, typename CoefficientsAt>
-void Chamberlin12dB::run(double* left, double* right, int count,
-                         CoefficientsAt coefficientsAt) noexcept {
-    Channel l = channels[0];
-    Channel r = channels[1];
-    Coefficients k = coefs;
-    const auto step = [](Channel& s, double x, double f, double q) noexcept {
-        s.low = s.low + f * s.band;
-        s.high = x - s.low - q * s.band + kAntiDenormal;
-        s.band = s.band + f * s.high;
-        if constexpr (out == Node::Low) {
-            return s.low;
-        } else if constexpr (out == Node::High) {
-            return s.high;
-        } else if constexpr (out == Node::Band) {
-            return s.band;
-        } else if constexpr (out == Node::Peak) {
-            return s.low - s.high;
-        } else {
-            return s.low + s.high;
-        }
-    };
-    for (int i = 0; i < count; ++i) {
-        k = coefficientsAt(i);
-        left[i] = step(l, left[i], k.f, k.q);
-        right[i] = step(r, right[i], k.f, k.q);
+namespace {
+
+// The per-sample coefficients of the four operations, each built from a job and the sample rate.
+using Coefficients = Chamberlin12dB::Coefficients;
+
+struct ConstantSteps {
+    Coefficients k{};
+    ConstantSteps() = default;
+    ConstantSteps(const FilterJob& job, double fs) noexcept
+        : k(Chamberlin12dB::coefficients(job.cutoff, job.resonance, fs)) {}
+    Coefficients operator()(int) const noexcept { return k; }
+};
+
+struct CutoffModSteps {
+    const double* cutoff = nullptr;
+    double q = 0.0;
+    double fs = 0.0;
+    CutoffModSteps() = default;
+    CutoffModSteps(const FilterJob& job, double fs) noexcept
+        : cutoff(job.cutoffs), q(Chamberlin12dB::dampingFor(job.resonance)), fs(fs) {}
+    Coefficients operator()(int i) const noexcept {
+        const double omega = Chamberlin12dB::omegaFor(cutoff[i], fs);
+        return {omega, Chamberlin12dB::clampFrequency(2.0 * std::sin(omega), q), q};
     }
-    channels[0] = l;
-    channels[1] = r;
-    coefs = k;
+};
+
+// omega is fixed for the block, so 2 sin(omega) is too; each sample clamps a fresh copy of it
+// against its own q, so a clamp never carries over to the next sample.
+struct ResonanceModSteps {
+    const double* resonance = nullptr;
+    double omega = 0.0;
+    double unclamped = 0.0;
+    ResonanceModSteps() = default;
+    ResonanceModSteps(const FilterJob& job, double fs) noexcept
+        : resonance(job.resonances),
+          omega(Chamberlin12dB::omegaFor(job.cutoff, fs)),
+          unclamped(2.0 * std::sin(omega)) {}
+    Coefficients operator()(int i) const noexcept {
+        const double q = Chamberlin12dB::dampingFor(resonance[i]);
+        return {omega, Chamberlin12dB::clampFrequency(unclamped, q), q};
+    }
+};
+
+struct BothModSteps {
+    const double* cutoff = nullptr;
+    const double* resonance = nullptr;
+    double fs = 0.0;
+    BothModSteps() = default;
+    BothModSteps(const FilterJob& job, double fs) noexcept
+        : cutoff(job.cutoffs), resonance(job.resonances), fs(fs) {}
+    Coefficients operator()(int i) const noexcept {
+        return Chamberlin12dB::coefficients(cutoff[i], resonance[i], fs);
+    }
+};
+
+}  // namespace
+
+// The recursion of several voices over one stretch of their blocks, both channels of a voice in
+// one pair; each voice's loop is a serial chain, and the voices' chains overlap. Audio thread.
+template <Chamberlin12dB::Node out, int maxLanes, typename Steps>
+void Chamberlin12dB::runLanes(Chamberlin12dB* const* filters, const FilterJob* jobs,
+                              const Steps* steps, int lanes, int begin, int end) noexcept {
+    if (end <= begin) {
+        return;
+    }
+    StereoPair low[maxLanes];
+    StereoPair band[maxLanes];
+    for (int a = 0; a < lanes; ++a) {
+        const Channel* ch = filters[a]->channels;
+        low[a] = StereoPair{ch[0].low, ch[1].low};
+        band[a] = StereoPair{ch[0].band, ch[1].band};
+    }
+    StereoPair high[maxLanes];
+    for (int i = begin; i < end; ++i) {
+        for (int a = 0; a < lanes; ++a) {
+            const Coefficients k = steps[a](i);
+            const StereoPair f = splat(k.f);
+            const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
+            low[a] = low[a] + f * band[a];
+            high[a] = x - low[a] - splat(k.q) * band[a] + kAntiDenormal;
+            band[a] = band[a] + f * high[a];
+            StereoPair y;
+            if constexpr (out == Node::Low) {
+                y = low[a];
+            } else if constexpr (out == Node::High) {
+                y = high[a];
+            } else if constexpr (out == Node::Band) {
+                y = band[a];
+            } else if constexpr (out == Node::Peak) {
+                y = low[a] - high[a];
+            } else {
+                y = low[a] + high[a];
+            }
+            jobs[a].left[i] = y[0];
+            jobs[a].right[i] = y[1];
+        }
+    }
+    for (int a = 0; a < lanes; ++a) {
+        Chamberlin12dB& filter = *filters[a];
+        for (int c = 0; c < 2; ++c) {
+            filter.channels[c] = Channel{low[a][c], high[a][c], band[a][c]};
+        }
+        filter.coefs = steps[a](end - 1);
+    }
 }
 
-// Picks the recursion of this leaf's output node once per block. Audio thread.
-template <typename CoefficientsAt>
-void Chamberlin12dB::dispatch(double* left, double* right, int count,
-                              CoefficientsAt coefficientsAt) noexcept {
-    switch (node) {
-        case Node::Low: run<Node::Low>(left, right, count, coefficientsAt); break;
-        case Node::High: run<Node::High>(left, right, count, coefficientsAt); break;
-        case Node::Band: run<Node::Band>(left, right, count, coefficientsAt); break;
-        case Node::Peak: run<Node::Peak>(left, right, count, coefficientsAt); break;
-        case Node::Notch: run<Node::Notch>(left, right, count, coefficientsAt); break;
+// Audio thread. The voices run together as far as the shortest job reaches; the rest of each
+// longer job runs alone.
+template <Chamberlin12dB::Node out, typename Steps>
+void Chamberlin12dB::runGroup(Chamberlin12dB* const* filters, const FilterJob* jobs, int lanes,
+                              double sampleRate) noexcept {
+    Steps steps[kMaxFilterLanes];
+    int common = std::max(jobs[0].count, 0);
+    for (int a = 0; a < lanes; ++a) {
+        steps[a] = Steps(jobs[a], sampleRate);
+        common = std::min(common, std::max(jobs[a].count, 0));
     }
+    runLanes<out, kMaxFilterLanes>(filters, jobs, steps, lanes, 0, common);
+    for (int a = 0; a < lanes; ++a) {
+        runLanes<out, 1>(filters + a, jobs + a, steps + a, 1, common, jobs[a].count);
+    }
+}
+
+// Picks the recursion of the leaves' output node once per block. Audio thread.
+template <typename Steps>
+void Chamberlin12dB::dispatchGroup(Node node, Chamberlin12dB* const* filters,
+                                   const FilterJob* jobs, int lanes, double sampleRate) noexcept {
+    switch (node) {
+    case Node::Low: runGroup<Node::Low, Steps>(filters, jobs, lanes, sampleRate); break;
+    case Node::High: runGroup<Node::High, Steps>(filters, jobs, lanes, sampleRate); break;
+    case Node::Band: runGroup<Node::Band, Steps>(filters, jobs, lanes, sampleRate); break;
+    case Node::Peak: runGroup<Node::Peak, Steps>(filters, jobs, lanes, sampleRate); break;
+    case Node::Notch: runGroup<Node::Notch, Steps>(filters, jobs, lanes, sampleRate); break;
+    }
+}
+
+template <typename Steps>
+void Chamberlin12dB::runOne(const FilterJob& job) noexcept {
+    if (job.count <= 0) {
+        return;
+    }
+    Chamberlin12dB* self = this;
+    dispatchGroup<Steps>(node, &self, &job, 1, sampleRate());
 }
 
 void Chamberlin12dB::process(double* left, double* right, int count, double cutoff,
                              double resonance) noexcept {
-    if (count <= 0) {
-        return;
-    }
-    const Coefficients k = coefficients(cutoff, resonance, sampleRate());
-    dispatch(left, right, count, [k](int) noexcept { return k; });
+    runOne<ConstantSteps>({left, right, count, nullptr, nullptr, cutoff, resonance});
 }
 
 void Chamberlin12dB::processCutoffMod(double* left, double* right, int count,
                                       const double* cutoff, double resonance) noexcept {
-    if (count <= 0) {
-        return;
-    }
-    const double fs = sampleRate();
-    const double q = dampingFor(resonance);
-    dispatch(left, right, count, [fs, q, cutoff](int i) noexcept {
-        const double omega = omegaFor(cutoff[i], fs);
-        return Coefficients{omega, clampFrequency(2.0 * std::sin(omega), q), q};
-    });
+    runOne<CutoffModSteps>({left, right, count, cutoff, nullptr, 0.0, resonance});
 }
 
 void Chamberlin12dB::processResonanceMod(double* left, double* right, int count, double cutoff,
                                          const double* resonance) noexcept {
-    if (count <= 0) {
-        return;
-    }
-    // omega is fixed for the block, so 2 sin(omega) is too; each sample clamps a fresh copy of
-    // it against its own q, so a clamp never carries over to the next sample.
-    const double omega = omegaFor(cutoff, sampleRate());
-    const double unclamped = 2.0 * std::sin(omega);
-    dispatch(left, right, count, [omega, unclamped, resonance](int i) noexcept {
-        const double q = dampingFor(resonance[i]);
-        return Coefficients{omega, clampFrequency(unclamped, q), q};
-    });
+    runOne<ResonanceModSteps>({left, right, count, nullptr, resonance, cutoff, 0.0});
 }
 
 void Chamberlin12dB::processBothMod(double* left, double* right, int count, const double* cutoff,
                                     const double* resonance) noexcept {
-    if (count <= 0) {
-        return;
+    runOne<BothModSteps>({left, right, count, cutoff, resonance, 0.0, 0.0});
+}
+
+void Chamberlin12dB::processGroup(Filter* const* filters, const FilterJob* jobs,
+                                  int num) noexcept {
+    const FilterInputs inputs = num > 0 ? jobs[0].inputs() : FilterInputs::Constant;
+    Chamberlin12dB* loops[kMaxFilterLanes];
+    // Voices of one block share their routes and so their operation; a group that mixes them
+    // runs one voice after another.
+    for (int first = 0; first < num; first += kMaxFilterLanes) {
+        const int lanes = std::min(num - first, kMaxFilterLanes);
+        bool same = true;
+        for (int a = 0; a < lanes; ++a) {
+            loops[a] = static_cast<Chamberlin12dB*>(filters[first + a]);
+            same = same && jobs[first + a].inputs() == inputs && loops[a]->node == node;
+        }
+        const FilterJob* group = jobs + first;
+        const double fs = sampleRate();
+        if (!same) {
+            Filter::processGroup(filters + first, group, lanes);
+            continue;
+        }
+        switch (inputs) {
+        case FilterInputs::Constant: dispatchGroup<ConstantSteps>(node, loops, group, lanes, fs); break;
+        case FilterInputs::CutoffMod: dispatchGroup<CutoffModSteps>(node, loops, group, lanes, fs); break;
+        case FilterInputs::ResonanceMod:
+            dispatchGroup<ResonanceModSteps>(node, loops, group, lanes, fs);
+            break;
+        case FilterInputs::BothMod: dispatchGroup<BothModSteps>(node, loops, group, lanes, fs); break;
+        }
     }
-    const double fs = sampleRate();
-    dispatch(left, right, count, [fs, cutoff, resonance](int i) noexcept {
-        return coefficients(cutoff[i], resonance[i], fs);
-    });
 }
 
 }  // namespace Audio

@@ -39,6 +39,7 @@ public:
                              const double* resonance) noexcept override;
     void processBothMod(double* left, double* right, int count, const double* cutoff,
                         const double* resonance) noexcept override;
+    void processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept override;
 
     Node output() const noexcept { return node; }
     // Coefficients of the last sample filtered (unspecified before the first call).
@@ -57,10 +58,20 @@ private:
         double band = 0.0;  // band-pass node: band += f high
     };
 
-    template <Node out, typename CoefficientsAt>
-    void run(double* left, double* right, int count, CoefficientsAt coefficientsAt) noexcept;
-    template <typename CoefficientsAt>
-    void dispatch(double* left, double* right, int count, CoefficientsAt coefficientsAt) noexcept;
+    // The loops of `lanes` voices (at most maxLanes) over samples begin..end-1 of their jobs,
+    // side by side; steps[i](j) gives the coefficients of voice i at sample j.
+    template <Node out, int maxLanes, typename Steps>
+    static void runLanes(Chamberlin12dB* const* filters, const FilterJob* jobs,
+                         const Steps* steps, int lanes, int begin, int end) noexcept;
+    // The jobs of up to kMaxFilterLanes voices, interleaved.
+    template <Node out, typename Steps>
+    static void runGroup(Chamberlin12dB* const* filters, const FilterJob* jobs, int lanes,
+                         double sampleRate) noexcept;
+    template <typename Steps>
+    static void dispatchGroup(Node node, Chamberlin12dB* const* filters, const FilterJob* jobs,
+                              int lanes, double sampleRate) noexcept;
+    template <typename Steps>
+    void runOne(const FilterJob& job) noexcept;
 
     Node node;                 // which node the leaf writes back
     Channel channels[2]{};     // left, right

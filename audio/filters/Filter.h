@@ -34,6 +34,31 @@ constexpr double clampUnit(double value) noexcept {
     return value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0;
 }
 
+// Which of the four filter operations a call needs: what varies per sample.
+enum class FilterInputs { Constant, CutoffMod, ResonanceMod, BothMod };
+
+// One voice's filter call for a block: the buffers filtered in place, with the cutoff and the
+// resonance per sample where their arrays are given and constant where they are not.
+struct FilterJob {
+    double* left = nullptr;
+    double* right = nullptr;
+    int count = 0;
+    const double* cutoffs = nullptr;     // per-sample cutoff, or nullptr for `cutoff`
+    const double* resonances = nullptr;  // per-sample resonance, or nullptr for `resonance`
+    double cutoff = 0.0;
+    double resonance = 0.0;
+
+    constexpr FilterInputs inputs() const noexcept {
+        if (cutoffs != nullptr) {
+            return resonances != nullptr ? FilterInputs::BothMod : FilterInputs::CutoffMod;
+        }
+        return resonances != nullptr ? FilterInputs::ResonanceMod : FilterInputs::Constant;
+    }
+};
+
+// Most voices one group call interleaves.
+constexpr int kMaxFilterLanes = 8;
+
 class Filter : public Processor {
 public:
     Filter(const SynthModel& model, std::int32_t filterNumber)
@@ -58,6 +83,13 @@ public:
                                 const double* resonance) noexcept {
         (void)left, (void)right, (void)count, (void)cutoff, (void)resonance;
     }
+
+    // The operation that the job's inputs call for. Audio thread.
+    void run(const FilterJob& job) noexcept;
+    // Filters the jobs of several voices, job i with filters[i], all of this filter's type
+    // (filters[0] is this). One after another here; the recursive filters interleave up to
+    // kMaxFilterLanes voices, whose independent chains then keep the processor busy. Audio thread.
+    virtual void processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept;
 
 protected:
     // The model's sample rate in Hz, widened to double; a rate that is not finite and positive

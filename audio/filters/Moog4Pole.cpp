@@ -1,7 +1,10 @@
 #include "audio/filters/Moog4Pole.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+
+#include "audio/filters/StereoPair.h"
 
 namespace Audio {
 
@@ -110,75 +113,179 @@ void Moog4Pole::reset() noexcept {
     }
 }
 
-// The ladder over one block; coefficientsAt(i) gives {k, fb} of sample i. Audio thread.
-template <typename CoefficientsAt>
-void Moog4Pole::run(double* left, double* right, int count,
-                    CoefficientsAt coefficientsAt) noexcept {
-    Channel l = channels[0];
-    Channel r = channels[1];
-    const auto ladder = [](Channel& s, double x, double k, double fb) noexcept {
-        double v = (x - fb * s.lastOut) * kInputGain + kAntiDenormal;
-        for (double& memory : s.stage) {
-            const double next = v + k * (v - memory);
-            v = memory + next;  // bilinear stage: old memory plus new
-            memory = next;
-        }
-        s.lastOut = v;
-        return kOutputGain * v;
-    };
-    for (int i = 0; i < count; ++i) {
-        const auto [k, fb] = coefficientsAt(i);
-        left[i] = ladder(l, left[i], k, fb);
-        right[i] = ladder(r, right[i], k, fb);
+namespace {
+
+// The per-sample coefficients of the four operations, each built from a job and the sample rate.
+struct ConstantSteps {
+    LadderStep step{};
+    ConstantSteps() = default;
+    ConstantSteps(const FilterJob& job, double fs) noexcept {
+        const Moog4Pole::Coefficients c = Moog4Pole::coefficients(job.cutoff, job.resonance, fs);
+        step = {c.k, c.fb};
     }
-    channels[0] = l;
-    channels[1] = r;
+    LadderStep operator()(int) const noexcept { return step; }
+};
+
+struct CutoffModSteps {
+    const double* cutoff = nullptr;
+    double resonance = 0.0;
+    double fs = 0.0;
+    CutoffModSteps() = default;
+    CutoffModSteps(const FilterJob& job, double fs) noexcept
+        : cutoff(job.cutoffs), resonance(job.resonance), fs(fs) {}
+    LadderStep operator()(int i) const noexcept {
+        const Moog4Pole::Coefficients c = Moog4Pole::coefficients(cutoff[i], resonance, fs);
+        return {c.k, c.fb};
+    }
+};
+
+struct ResonanceModSteps {
+    const double* resonance = nullptr;
+    double k = 0.0;
+    double scale = 0.0;
+    ResonanceModSteps() = default;
+    ResonanceModSteps(const FilterJob& job, double fs) noexcept
+        : resonance(job.resonances),
+          k(Moog4Pole::poleCoefficient(Moog4Pole::normalisedFrequency(job.cutoff, fs))),
+          scale(Moog4Pole::feedbackScale(k)) {}
+    LadderStep operator()(int i) const noexcept {
+        return {k, Moog4Pole::feedbackAmount(scale, resonance[i])};
+    }
+};
+
+struct BothModSteps {
+    const double* cutoff = nullptr;
+    const double* resonance = nullptr;
+    double fs = 0.0;
+    BothModSteps() = default;
+    BothModSteps(const FilterJob& job, double fs) noexcept
+        : cutoff(job.cutoffs), resonance(job.resonances), fs(fs) {}
+    LadderStep operator()(int i) const noexcept {
+        const Moog4Pole::Coefficients c = Moog4Pole::coefficients(cutoff[i], resonance[i], fs);
+        return {c.k, c.fb};
+    }
+};
+
+}  // namespace
+
+// Audio thread. Each voice's ladder is one serial chain per sample; the voices' chains are
+// independent, so running several in one loop overlaps them.
+template <int maxLanes, typename Steps>
+void Moog4Pole::runLanes(Moog4Pole* const* filters, const FilterJob* jobs, const Steps* steps,
+                         int lanes, int begin, int end) noexcept {
+    StereoPair last[maxLanes];
+    StereoPair stage[maxLanes][kStages];
+    for (int a = 0; a < lanes; ++a) {
+        const Channel* ch = filters[a]->channels;
+        last[a] = StereoPair{ch[0].lastOut, ch[1].lastOut};
+        for (int s = 0; s < kStages; ++s) {
+            stage[a][s] = StereoPair{ch[0].stage[s], ch[1].stage[s]};
+        }
+    }
+    for (int i = begin; i < end; ++i) {
+        for (int a = 0; a < lanes; ++a) {
+            const LadderStep c = steps[a](i);
+            const StereoPair k = splat(c.k);
+            const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
+            StereoPair v = (x - splat(c.fb) * last[a]) * kInputGain + kAntiDenormal;
+#pragma GCC unroll 4
+            for (int s = 0; s < kStages; ++s) {
+                const StereoPair memory = stage[a][s];
+                const StereoPair next = v + k * (v - memory);
+                v = memory + next;  // bilinear stage: old memory plus new
+                stage[a][s] = next;
+            }
+            last[a] = v;
+            const StereoPair out = kOutputGain * v;
+            jobs[a].left[i] = out[0];
+            jobs[a].right[i] = out[1];
+        }
+    }
+    for (int a = 0; a < lanes; ++a) {
+        Channel* ch = filters[a]->channels;
+        for (int c = 0; c < 2; ++c) {
+            ch[c].lastOut = last[a][c];
+            for (int s = 0; s < kStages; ++s) {
+                ch[c].stage[s] = stage[a][s][c];
+            }
+        }
+    }
+}
+
+// Audio thread. The voices run together as far as the shortest job reaches; the rest of each
+// longer job runs alone.
+template <typename Steps>
+void Moog4Pole::runGroup(Moog4Pole* const* filters, const FilterJob* jobs, int lanes,
+                         double sampleRate) noexcept {
+    Steps steps[kMaxFilterLanes];
+    int common = std::max(jobs[0].count, 0);
+    for (int a = 0; a < lanes; ++a) {
+        steps[a] = Steps(jobs[a], sampleRate);
+        common = std::min(common, std::max(jobs[a].count, 0));
+    }
+    runLanes<kMaxFilterLanes>(filters, jobs, steps, lanes, 0, common);
+    for (int a = 0; a < lanes; ++a) {
+        if (jobs[a].count > common) {
+            runLanes<1>(filters + a, jobs + a, steps + a, 1, common, jobs[a].count);
+        }
+    }
+}
+
+template <typename Steps>
+void Moog4Pole::runOne(const FilterJob& job) noexcept {
+    if (job.count <= 0) {
+        return;
+    }
+    Moog4Pole* self = this;
+    const Steps steps(job, sampleRate());
+    runLanes<1>(&self, &job, &steps, 1, 0, job.count);
 }
 
 void Moog4Pole::process(double* left, double* right, int count, double cutoff,
                         double resonance) noexcept {
-    if (count <= 0) {
-        return;
-    }
-    const Coefficients c = coefficients(cutoff, resonance, sampleRate());
-    const LadderStep step{c.k, c.fb};
-    run(left, right, count, [step](int) noexcept { return step; });
+    runOne<ConstantSteps>({left, right, count, nullptr, nullptr, cutoff, resonance});
 }
 
 void Moog4Pole::processCutoffMod(double* left, double* right, int count, const double* cutoff,
                                  double resonance) noexcept {
-    if (count <= 0) {
-        return;
-    }
-    const double fs = sampleRate();
-    run(left, right, count, [fs, cutoff, resonance](int i) noexcept {
-        const Coefficients c = coefficients(cutoff[i], resonance, fs);
-        return LadderStep{c.k, c.fb};
-    });
+    runOne<CutoffModSteps>({left, right, count, cutoff, nullptr, 0.0, resonance});
 }
 
 void Moog4Pole::processResonanceMod(double* left, double* right, int count, double cutoff,
                                     const double* resonance) noexcept {
-    if (count <= 0) {
-        return;
-    }
-    const double k = poleCoefficient(normalisedFrequency(cutoff, sampleRate()));
-    const double scale = feedbackScale(k);
-    run(left, right, count, [k, scale, resonance](int i) noexcept {
-        return LadderStep{k, feedbackAmount(scale, resonance[i])};
-    });
+    runOne<ResonanceModSteps>({left, right, count, nullptr, resonance, cutoff, 0.0});
 }
 
 void Moog4Pole::processBothMod(double* left, double* right, int count, const double* cutoff,
                                const double* resonance) noexcept {
-    if (count <= 0) {
-        return;
+    runOne<BothModSteps>({left, right, count, cutoff, resonance, 0.0, 0.0});
+}
+
+void Moog4Pole::processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept {
+    const FilterInputs inputs = num > 0 ? jobs[0].inputs() : FilterInputs::Constant;
+    Moog4Pole* ladders[kMaxFilterLanes];
+    // Voices of one block share their routes and so their operation; a group that mixes them
+    // runs one voice after another.
+    for (int first = 0; first < num; first += kMaxFilterLanes) {
+        const int lanes = std::min(num - first, kMaxFilterLanes);
+        bool same = true;
+        for (int a = 0; a < lanes; ++a) {
+            ladders[a] = static_cast<Moog4Pole*>(filters[first + a]);
+            same = same && jobs[first + a].inputs() == inputs;
+        }
+        const FilterJob* group = jobs + first;
+        const double fs = sampleRate();
+        if (!same) {
+            Filter::processGroup(filters + first, group, lanes);
+            continue;
+        }
+        switch (inputs) {
+        case FilterInputs::Constant: runGroup<ConstantSteps>(ladders, group, lanes, fs); break;
+        case FilterInputs::CutoffMod: runGroup<CutoffModSteps>(ladders, group, lanes, fs); break;
+        case FilterInputs::ResonanceMod: runGroup<ResonanceModSteps>(ladders, group, lanes, fs); break;
+        case FilterInputs::BothMod: runGroup<BothModSteps>(ladders, group, lanes, fs); break;
+        }
     }
-    const double fs = sampleRate();
-    run(left, right, count, [fs, cutoff, resonance](int i) noexcept {
-        const Coefficients c = coefficients(cutoff[i], resonance[i], fs);
-        return LadderStep{c.k, c.fb};
-    });
 }
 
 }  // namespace Audio

@@ -51,6 +51,7 @@ public:
                              const double* resonance) noexcept override;
     void processBothMod(double* left, double* right, int count, const double* cutoff,
                         const double* resonance) noexcept override;
+    void processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept override;
 
 protected:
     Moog4Pole(const SynthModel& model, std::int32_t filterNumber) noexcept
@@ -64,8 +65,17 @@ private:
         std::array<double, kStages> stage{};  // stage memories: s' = v + k (v - s)
     };
 
-    template <typename CoefficientsAt>
-    void run(double* left, double* right, int count, CoefficientsAt coefficientsAt) noexcept;
+    // The ladders of `lanes` voices (at most maxLanes) over samples begin..end-1 of their jobs,
+    // side by side; steps[i](j) gives {k, fb} of voice i at sample j.
+    template <int maxLanes, typename Steps>
+    static void runLanes(Moog4Pole* const* filters, const FilterJob* jobs, const Steps* steps,
+                         int lanes, int begin, int end) noexcept;
+    // The jobs of up to kMaxFilterLanes voices, interleaved.
+    template <typename Steps>
+    static void runGroup(Moog4Pole* const* filters, const FilterJob* jobs, int lanes,
+                         double sampleRate) noexcept;
+    template <typename Steps>
+    void runOne(const FilterJob& job) noexcept;
 
     Channel channels[2]{};  // left, right
 };

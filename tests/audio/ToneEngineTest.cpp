@@ -224,4 +224,53 @@ TEST_F(EngineTest, BlockLengthsOutsideTheRangeWriteNoMoreThanABuffer) {
     EXPECT_EQ(engine->busyTones(), 2);
 }
 
+// The engine filters up to eight voices side by side; every voice must still sound exactly as it
+// does alone. Eleven notes with their own starts and releases through both resonant slots, the
+// cutoffs modulated per sample, against the same notes each in an engine of its own; with
+// "Master Volume" 1 the engine's output is the sum of the voices in voice order.
+TEST_F(EngineTest, VoicesFilteredTogetherSoundAsEachAlone) {
+    constexpr int kNotes = 11;
+    constexpr int kBlocks = 6;
+    choose(*model, Param::Filter1Type, static_cast<int>(Audio::FilterType::Chamberlin12dBBP));
+    choose(*model, Param::Filter2Type, static_cast<int>(Audio::FilterType::Moog24dBLP));
+    set(*model, Param::Filter1Resonance, 0.8f);
+    set(*model, Param::Filter2Resonance, 0.9f);
+    set(*model, Param::VolEgRelease, 0.02f);
+    AudioTest::setRoute(*model, 0, Audio::ModSource::Eg1, Audio::ModDestination::Filter1Cutoff);
+    AudioTest::setRoute(*model, 1, Audio::ModSource::Velocity,
+                        Audio::ModDestination::Filter2Cutoff);
+    choose(*model, Param::Lfo1Type, static_cast<int>(Audio::LfoType::Sine));
+    set(*model, Param::Lfo1Speed, 0.7f);
+    AudioTest::setRoute(*model, 2, Audio::ModSource::Lfo1, Audio::ModDestination::Filter2Cutoff);
+    std::vector<std::unique_ptr<ToneEngine>> alone;
+    for (int i = 0; i < kNotes; ++i) alone.push_back(std::make_unique<ToneEngine>(*model));
+    for (int block = 0; block < kBlocks; ++block) {
+        for (int i = 0; i < kNotes; ++i) {
+            // Starts spread over the first two blocks, releases over the next two.
+            const int at = 23 * i % kBlock;
+            if (block == i % 2) {
+                engine->noteOn(40 + 3 * i, 60 + 6 * i, at);
+                alone[i]->noteOn(40 + 3 * i, 60 + 6 * i, at);
+            } else if (block == 2 + i % 2) {
+                engine->noteOff(40 + 3 * i, at);
+                alone[i]->noteOff(40 + 3 * i, at);
+            }
+        }
+        const Stereo together = render(*engine, kBlock);
+        // Voice order: the even notes took the first voices in block 0, the odd ones the next.
+        Stereo sum{std::vector<double>(kBlock), std::vector<double>(kBlock)};
+        for (int v = 0; v < kNotes; ++v) {
+            const int i = v < (kNotes + 1) / 2 ? 2 * v : 2 * (v - (kNotes + 1) / 2) + 1;
+            const Stereo one = render(*alone[i], kBlock);
+            for (int j = 0; j < kBlock; ++j) {
+                sum.left[j] += one.left[j];
+                sum.right[j] += one.right[j];
+            }
+        }
+        ASSERT_EQ(together.left, sum.left) << "block " << block;
+        ASSERT_EQ(together.right, sum.right) << "block " << block;
+    }
+    EXPECT_EQ(engine->busyTones(), 0);
+}
+
 }  // namespace
