@@ -92,7 +92,8 @@ template <ReadRule rule>
 inline double readAt(double p, int mask, const float* s, const float* d, const float* c3,
                      const float* c2, const float* c1) noexcept {
     const int whole = static_cast<int>(p);
-    const int k = whole & mask;  // the index stays in the table whatever the phase
+    // The index stays in the table whatever the phase; unsigned, it needs no sign extension.
+    const unsigned k = static_cast<unsigned>(whole) & static_cast<unsigned>(mask);
     const double f = p - whole;
     if constexpr (rule == ReadRule::None) {
         (void)f, (void)d, (void)c3, (void)c2, (void)c1;
