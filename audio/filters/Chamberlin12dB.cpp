@@ -14,6 +14,7 @@ constexpr double kTwoPiThirty = 188.49555921538757;      // 2 pi * 30 Hz, radian
 constexpr double kResonanceTop = static_cast<double>(0.99f);  // above it the damping is fixed
 constexpr double kMinDamping = static_cast<double>(0.01f);    // damping at full resonance
 constexpr double kClampMargin = static_cast<double>(0.01f);   // distance kept below 2 - q
+constexpr int kStretch = 32;  // samples whose per-sample coefficients are worked out at once
 
 }  // namespace
 
@@ -55,6 +56,7 @@ namespace {
 using Coefficients = Chamberlin12dB::Coefficients;
 
 struct ConstantSteps {
+    static constexpr bool kPerSample = false;
     Coefficients k{};
     ConstantSteps() = default;
     ConstantSteps(const FilterJob& job, double fs) noexcept
@@ -63,6 +65,7 @@ struct ConstantSteps {
 };
 
 struct CutoffModSteps {
+    static constexpr bool kPerSample = true;
     const double* cutoff = nullptr;
     double q = 0.0;
     double fs = 0.0;
@@ -78,6 +81,7 @@ struct CutoffModSteps {
 // omega is fixed for the block, so 2 sin(omega) is too; each sample clamps a fresh copy of it
 // against its own q, so a clamp never carries over to the next sample.
 struct ResonanceModSteps {
+    static constexpr bool kPerSample = true;
     const double* resonance = nullptr;
     double omega = 0.0;
     double unclamped = 0.0;
@@ -93,6 +97,7 @@ struct ResonanceModSteps {
 };
 
 struct BothModSteps {
+    static constexpr bool kPerSample = true;
     const double* cutoff = nullptr;
     const double* resonance = nullptr;
     double fs = 0.0;
@@ -115,35 +120,49 @@ void Chamberlin12dB::runLanes(Chamberlin12dB* const* filters, const FilterJob* j
         return;
     }
     StereoPair low[maxLanes];
+    StereoPair high[maxLanes];
     StereoPair band[maxLanes];
     for (int a = 0; a < lanes; ++a) {
         const Channel* ch = filters[a]->channels;
         low[a] = StereoPair{ch[0].low, ch[1].low};
+        high[a] = StereoPair{ch[0].high, ch[1].high};
         band[a] = StereoPair{ch[0].band, ch[1].band};
     }
-    StereoPair high[maxLanes];
-    for (int i = begin; i < end; ++i) {
-        for (int a = 0; a < lanes; ++a) {
-            const Coefficients k = steps[a](i);
-            const StereoPair f = splat(k.f);
-            const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
-            low[a] = low[a] + f * band[a];
-            high[a] = x - low[a] - splat(k.q) * band[a] + kAntiDenormal;
-            band[a] = band[a] + f * high[a];
-            StereoPair y;
-            if constexpr (out == Node::Low) {
-                y = low[a];
-            } else if constexpr (out == Node::High) {
-                y = high[a];
-            } else if constexpr (out == Node::Band) {
-                y = band[a];
-            } else if constexpr (out == Node::Peak) {
-                y = low[a] - high[a];
-            } else {
-                y = low[a] + high[a];
+    // Per-sample coefficients cost library calls; worked out a stretch ahead, they keep the
+    // calls out of the loop that interleaves the voices.
+    Coefficients ahead[Steps::kPerSample ? maxLanes : 1][Steps::kPerSample ? kStretch : 1];
+    for (int from = begin; from < end; from += kStretch) {
+        const int to = std::min(end, from + kStretch);
+        if constexpr (Steps::kPerSample) {
+            for (int a = 0; a < lanes; ++a) {
+                for (int i = from; i < to; ++i) {
+                    ahead[a][i - from] = steps[a](i);
+                }
             }
-            jobs[a].left[i] = y[0];
-            jobs[a].right[i] = y[1];
+        }
+        for (int i = from; i < to; ++i) {
+            for (int a = 0; a < lanes; ++a) {
+                const Coefficients k = Steps::kPerSample ? ahead[a][i - from] : steps[a](i);
+                const StereoPair f = splat(k.f);
+                const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
+                low[a] = low[a] + f * band[a];
+                high[a] = x - low[a] - splat(k.q) * band[a] + kAntiDenormal;
+                band[a] = band[a] + f * high[a];
+                StereoPair y;
+                if constexpr (out == Node::Low) {
+                    y = low[a];
+                } else if constexpr (out == Node::High) {
+                    y = high[a];
+                } else if constexpr (out == Node::Band) {
+                    y = band[a];
+                } else if constexpr (out == Node::Peak) {
+                    y = low[a] - high[a];
+                } else {
+                    y = low[a] + high[a];
+                }
+                jobs[a].left[i] = y[0];
+                jobs[a].right[i] = y[1];
+            }
         }
     }
     for (int a = 0; a < lanes; ++a) {
