@@ -98,6 +98,29 @@ start_wine() {
     wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# Runs a command under wine with its output and errors into the file $1 ("-": the terminal).
+# Wine itself rarely fails to start or to end a program under load ("ShellExecuteEx failed", or
+# a crash report from its loader), so a failure shows what the command wrote and runs it once
+# more, and only a second failure fails the step; these runs are deterministic, so a fault of
+# ours fails both times.
+under_wine() {
+    local out=$1 status=0 attempt
+    shift
+    for attempt in 1 2; do
+        if [[ $out == - ]]; then
+            "$@" && return 0 || status=$?
+        else
+            "$@" >"$out" 2>&1 && return 0 || status=$?
+            cat "$out" >&2
+        fi
+        if ((attempt == 1)); then
+            echo "windows: '${*:2}' failed under wine (exit $status); running it once more" >&2
+        fi
+    done
+    echo "windows: '${*:2}' failed twice (exit $status)" >&2
+    return "$status"
+}
+
 test_cross() {
     local arch=$1 bits
     [[ $arch == i686 ]] && bits=32 || bits=64
@@ -110,23 +133,24 @@ test_cross() {
           --repeat until-pass:2
 
     step "$bits-bit vornalux-host.exe info, render and validate ($(elapsed))"
-    wine "$host" info "$dll" | tr -d '\r' >"$build/info.txt" # text mode ends lines with CR LF
+    under_wine "$build/info.raw" wine "$host" info "$dll"
+    tr -d '\r' <"$build/info.raw" >"$build/info.txt" # text mode ends lines with CR LF
     grep -q '^Effect name *"Vornalux"$' "$build/info.txt"
     grep -q '^Programs *32 ' "$build/info.txt"
     sed -n '1,6p' "$build/info.txt"
-    wine "$host" render "$dll" examples/demo.mid -o "$build/demo.wav" -q --stats
+    under_wine - wine "$host" render "$dll" examples/demo.mid -o "$build/demo.wav" -q --stats
     # Windows paths: drive letter, backslashes, spaces and letters beyond ASCII.
     local odd="$build/Plug-ins ä"
     mkdir -p "$odd"
     cp "$dll" "$odd/Vornalux ö.dll"
     rm -f "$odd/démo.wav"
-    wine "$host" render "$(winepath -w "$odd/Vornalux ö.dll")" "$(winepath -w examples/demo.mid)" \
-        -o "$(winepath -w "$odd/démo.wav")" -q
+    under_wine - wine "$host" render "$(winepath -w "$odd/Vornalux ö.dll")" \
+        "$(winepath -w examples/demo.mid)" -o "$(winepath -w "$odd/démo.wav")" -q
     test -s "$odd/démo.wav"
     echo "rendered through $(winepath -w "$odd/Vornalux ö.dll")"
     # The host's validation suite, in process (Windows has no isolated runner).
-    wine "$host" validate "$dll" | tr -d '\r' >"$build/validate.txt" ||
-        { cat "$build/validate.txt"; return 1; }
+    under_wine "$build/validate.raw" wine "$host" validate "$dll"
+    tr -d '\r' <"$build/validate.raw" >"$build/validate.txt"
     echo "vornalux-host.exe validate: $(grep -c '^PASS' "$build/validate.txt") checks pass"
 
     step "$bits-bit renders against the Linux build ($(elapsed))"
@@ -151,8 +175,9 @@ if [[ $command == test ]]; then
     # Last, since its display goes away when it ends: the editor in a real Win32 window.
     step "the editor in a Win32 window under wine ($(elapsed))"
     for arch in "${arches[@]}"; do
-        xvfb-run -a -s "-screen 0 1280x1024x24" wine "$out/$arch/tests/gui/win32_window_tests.exe" \
-            2>&1 | grep -v '^X connection to .* broken'
+        under_wine "$out/$arch/win32-window.txt" xvfb-run -a -s "-screen 0 1280x1024x24" \
+            wine "$out/$arch/tests/gui/win32_window_tests.exe"
+        grep -v '^X connection to .* broken' "$out/$arch/win32-window.txt"
     done
 fi
 step "done ($(elapsed))"

@@ -20,13 +20,20 @@ max_differing=${MAX_DIFFERING:-100}
 wine_cmd=${WINE:-wine}
 mkdir -p "$out"
 
+# A program under wine; wine itself rarely fails to start or end a program under load, so a
+# failure runs it once more (the renders are deterministic: a real fault fails twice).
+windows_run() {
+    "$wine_cmd" "$windows_host" "$@" && return 0
+    echo "render_compare: '$windows_host $*' failed under wine; running it once more" >&2
+    "$wine_cmd" "$windows_host" "$@"
+}
+
 render_one() {
     local p=$1
     "$linux_host" render "$linux_module" "$song" -o "$out/linux-$p.wav" --program "$p" -q
-    "$wine_cmd" "$windows_host" render "$windows_module" "$song" -o "$out/windows-$p.wav" \
-        --program "$p" -q
+    windows_run render "$windows_module" "$song" -o "$out/windows-$p.wav" --program "$p" -q
 }
-export -f render_one
+export -f windows_run render_one
 export linux_host linux_module windows_host windows_module song out wine_cmd
 
 # shellcheck disable=SC2086
@@ -41,9 +48,9 @@ done
 
 # The chunks are the model's memory: a 32-bit build must hand out the same bytes.
 "$linux_host" save "$linux_module" --bank -o "$out/linux.fxb"
-"$wine_cmd" "$windows_host" save "$windows_module" --bank -o "$out/windows.fxb"
+windows_run save "$windows_module" --bank -o "$out/windows.fxb"
 "$linux_host" save "$linux_module" --program 7 -o "$out/linux.fxp"
-"$wine_cmd" "$windows_host" save "$windows_module" --program 7 -o "$out/windows.fxp"
+windows_run save "$windows_module" --program 7 -o "$out/windows.fxp"
 for kind in fxb fxp; do
     if cmp -s "$out/linux.$kind" "$out/windows.$kind"; then
         echo "saved .$kind: identical ($(stat -c %s "$out/windows.$kind") bytes)"
