@@ -196,8 +196,8 @@ void Tone::renderOscillators(const double* factor, int n) noexcept {
     }
 }
 
-// Audio thread. Filter 1 then Filter 2, in place on both sums; each gets constants unless a
-// route modulates its cutoff or resonance.
+// Audio thread. The calls of Filter 1 then Filter 2, in place on both sums; each gets constants
+// unless a route modulates its cutoff or resonance.
 void Tone::planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
                        int n) noexcept {
     for (int f = 0; f < kNumFilters; ++f) {
@@ -230,8 +230,9 @@ void Tone::planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& s
 void Tone::checkFiltered(int n) noexcept {
     bool resonant = false;
     for (const FilterCall& call : filterCalls) {
-        resonant = resonant || (call.filter != nullptr && call.type != Audio::FilterType::OnePoleLP &&
-                                call.type != Audio::FilterType::OnePoleHP);
+        const bool onePole = call.type == Audio::FilterType::OnePoleLP ||
+                             call.type == Audio::FilterType::OnePoleHP;
+        resonant = resonant || (call.filter != nullptr && !onePole);
     }
     if (resonant && !(withinLimit(buffers->left, n) && withinLimit(buffers->right, n))) {
         std::fill(buffers->left, buffers->left + n, 0.0);

@@ -174,21 +174,18 @@ void Chamberlin12dB::runLanes(Chamberlin12dB* const* filters, const FilterJob* j
     }
 }
 
-// Audio thread. The voices run together as far as the shortest job reaches; the rest of each
-// longer job runs alone.
+// Audio thread.
 template <Chamberlin12dB::Node out, typename Steps>
 void Chamberlin12dB::runGroup(Chamberlin12dB* const* filters, const FilterJob* jobs, int lanes,
                               double sampleRate) noexcept {
     Steps steps[kMaxFilterLanes];
-    int common = std::max(jobs[0].count, 0);
     for (int a = 0; a < lanes; ++a) {
         steps[a] = Steps(jobs[a], sampleRate);
-        common = std::min(common, std::max(jobs[a].count, 0));
     }
-    runLanes<out, kMaxFilterLanes>(filters, jobs, steps, lanes, 0, common);
-    for (int a = 0; a < lanes; ++a) {
-        runLanes<out, 1>(filters + a, jobs + a, steps + a, 1, common, jobs[a].count);
-    }
+    overlapJobs(jobs, lanes, [&](auto maxLanes, int first, int num, int begin, int end) {
+        runLanes<out, decltype(maxLanes)::value>(filters + first, jobs + first, steps + first,
+                                                 num, begin, end);
+    });
 }
 
 // Picks the recursion of the leaves' output node once per block. Audio thread.
@@ -235,32 +232,25 @@ void Chamberlin12dB::processBothMod(double* left, double* right, int count, cons
 
 void Chamberlin12dB::processGroup(Filter* const* filters, const FilterJob* jobs,
                                   int num) noexcept {
-    const FilterInputs inputs = num > 0 ? jobs[0].inputs() : FilterInputs::Constant;
-    Chamberlin12dB* loops[kMaxFilterLanes];
-    // Voices of one block share their routes and so their operation; a group that mixes them
-    // runs one voice after another.
-    for (int first = 0; first < num; first += kMaxFilterLanes) {
-        const int lanes = std::min(num - first, kMaxFilterLanes);
-        bool same = true;
-        for (int a = 0; a < lanes; ++a) {
-            loops[a] = static_cast<Chamberlin12dB*>(filters[first + a]);
-            same = same && jobs[first + a].inputs() == inputs && loops[a]->node == node;
-        }
-        const FilterJob* group = jobs + first;
-        const double fs = sampleRate();
-        if (!same) {
-            Filter::processGroup(filters + first, group, lanes);
-            continue;
-        }
+    const double fs = sampleRate();
+    splitGroup<Chamberlin12dB>(filters, jobs, num,
+                               [fs, this](Chamberlin12dB* const* loops, const FilterJob* group,
+                                          int lanes, FilterInputs inputs) {
         switch (inputs) {
-        case FilterInputs::Constant: dispatchGroup<ConstantSteps>(node, loops, group, lanes, fs); break;
-        case FilterInputs::CutoffMod: dispatchGroup<CutoffModSteps>(node, loops, group, lanes, fs); break;
+        case FilterInputs::Constant:
+            dispatchGroup<ConstantSteps>(node, loops, group, lanes, fs);
+            break;
+        case FilterInputs::CutoffMod:
+            dispatchGroup<CutoffModSteps>(node, loops, group, lanes, fs);
+            break;
         case FilterInputs::ResonanceMod:
             dispatchGroup<ResonanceModSteps>(node, loops, group, lanes, fs);
             break;
-        case FilterInputs::BothMod: dispatchGroup<BothModSteps>(node, loops, group, lanes, fs); break;
+        case FilterInputs::BothMod:
+            dispatchGroup<BothModSteps>(node, loops, group, lanes, fs);
+            break;
         }
-    }
+    });
 }
 
 }  // namespace Audio

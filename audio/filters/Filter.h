@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "audio/Processor.h"
 
@@ -92,6 +93,49 @@ public:
     virtual void processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept;
 
 protected:
+    // Splits a group into runs of up to kMaxFilterLanes voices. A run whose jobs all need one
+    // operation goes to runSame(filters as Derived*, jobs, lanes, inputs); the caller's contract
+    // (one filter type) makes the cast sound. A run that mixes operations filters one voice
+    // after another. Audio thread.
+    template <typename Derived, typename RunSame>
+    static void splitGroup(Filter* const* filters, const FilterJob* jobs, int num,
+                           RunSame runSame) noexcept {
+        Derived* same[kMaxFilterLanes];
+        for (int first = 0; first < num; first += kMaxFilterLanes) {
+            const int lanes = num - first < kMaxFilterLanes ? num - first : kMaxFilterLanes;
+            const FilterInputs inputs = jobs[first].inputs();
+            bool uniform = true;
+            for (int a = 0; a < lanes; ++a) {
+                same[a] = static_cast<Derived*>(filters[first + a]);
+                uniform = uniform && jobs[first + a].inputs() == inputs;
+            }
+            if (uniform) {
+                runSame(same, jobs + first, lanes, inputs);
+                continue;
+            }
+            for (int a = 0; a < lanes; ++a) {
+                filters[first + a]->run(jobs[first + a]);
+            }
+        }
+    }
+
+    // Runs `lanes` jobs side by side as far as the shortest reaches, then the rest of each
+    // longer job alone, through runLanes(maxLanes, first, lanes, begin, end) with maxLanes an
+    // integral constant: kMaxFilterLanes for the joint stretch, 1 for the rests. Audio thread.
+    template <typename RunLanes>
+    static void overlapJobs(const FilterJob* jobs, int lanes, RunLanes runLanes) noexcept {
+        int common = jobs[0].count > 0 ? jobs[0].count : 0;
+        for (int a = 1; a < lanes; ++a) {
+            common = jobs[a].count < common ? (jobs[a].count > 0 ? jobs[a].count : 0) : common;
+        }
+        runLanes(std::integral_constant<int, kMaxFilterLanes>(), 0, lanes, 0, common);
+        for (int a = 0; a < lanes; ++a) {
+            if (jobs[a].count > common) {
+                runLanes(std::integral_constant<int, 1>(), a, 1, common, jobs[a].count);
+            }
+        }
+    }
+
     // The model's sample rate in Hz, widened to double; a rate that is not finite and positive
     // reads as the default rate. Audio thread, once per call.
     double sampleRate() const noexcept;

@@ -230,23 +230,18 @@ void Moog4Pole::runLanes(Moog4Pole* const* filters, const FilterJob* jobs, const
     }
 }
 
-// Audio thread. The voices run together as far as the shortest job reaches; the rest of each
-// longer job runs alone.
+// Audio thread.
 template <typename Steps>
 void Moog4Pole::runGroup(Moog4Pole* const* filters, const FilterJob* jobs, int lanes,
                          double sampleRate) noexcept {
     Steps steps[kMaxFilterLanes];
-    int common = std::max(jobs[0].count, 0);
     for (int a = 0; a < lanes; ++a) {
         steps[a] = Steps(jobs[a], sampleRate);
-        common = std::min(common, std::max(jobs[a].count, 0));
     }
-    runLanes<kMaxFilterLanes>(filters, jobs, steps, lanes, 0, common);
-    for (int a = 0; a < lanes; ++a) {
-        if (jobs[a].count > common) {
-            runLanes<1>(filters + a, jobs + a, steps + a, 1, common, jobs[a].count);
-        }
-    }
+    overlapJobs(jobs, lanes, [&](auto maxLanes, int first, int num, int begin, int end) {
+        runLanes<decltype(maxLanes)::value>(filters + first, jobs + first, steps + first, num,
+                                            begin, end);
+    });
 }
 
 template <typename Steps>
@@ -280,30 +275,19 @@ void Moog4Pole::processBothMod(double* left, double* right, int count, const dou
 }
 
 void Moog4Pole::processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept {
-    const FilterInputs inputs = num > 0 ? jobs[0].inputs() : FilterInputs::Constant;
-    Moog4Pole* ladders[kMaxFilterLanes];
-    // Voices of one block share their routes and so their operation; a group that mixes them
-    // runs one voice after another.
-    for (int first = 0; first < num; first += kMaxFilterLanes) {
-        const int lanes = std::min(num - first, kMaxFilterLanes);
-        bool same = true;
-        for (int a = 0; a < lanes; ++a) {
-            ladders[a] = static_cast<Moog4Pole*>(filters[first + a]);
-            same = same && jobs[first + a].inputs() == inputs;
-        }
-        const FilterJob* group = jobs + first;
-        const double fs = sampleRate();
-        if (!same) {
-            Filter::processGroup(filters + first, group, lanes);
-            continue;
-        }
+    const double fs = sampleRate();
+    splitGroup<Moog4Pole>(filters, jobs, num,
+                          [fs](Moog4Pole* const* ladders, const FilterJob* group, int lanes,
+                               FilterInputs inputs) {
         switch (inputs) {
         case FilterInputs::Constant: runGroup<ConstantSteps>(ladders, group, lanes, fs); break;
         case FilterInputs::CutoffMod: runGroup<CutoffModSteps>(ladders, group, lanes, fs); break;
-        case FilterInputs::ResonanceMod: runGroup<ResonanceModSteps>(ladders, group, lanes, fs); break;
+        case FilterInputs::ResonanceMod:
+            runGroup<ResonanceModSteps>(ladders, group, lanes, fs);
+            break;
         case FilterInputs::BothMod: runGroup<BothModSteps>(ladders, group, lanes, fs); break;
         }
-    }
+    });
 }
 
 }  // namespace Audio
