@@ -1,23 +1,32 @@
 #include "host/ValidateStep.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace Host {
 
 namespace {
 
-thread_local std::string currentStep; // per thread: a check may play instances on several
-StepSink stepSink = nullptr;          // set before the check starts, read only after
+// Per thread, since a check may play instances on several. A plain character array: with the
+// mingw-w64 runtime a thread_local that has a destructor can be destroyed after its storage is
+// freed when the thread ends.
+constexpr std::size_t kStepRoom = 512;
+thread_local char currentStep[kStepRoom];
+StepSink stepSink = nullptr; // set before the check starts, read only after
 
 } // namespace
 
 void markStep(const std::string& step) {
-    currentStep = step;
+    const std::size_t kept = std::min(step.size(), kStepRoom - 1);
+    step.copy(currentStep, kept);
+    currentStep[kept] = '\0';
     if (stepSink)
         stepSink(step);
 }
 
-const std::string& lastStep() { return currentStep; }
+std::string lastStep() { return currentStep; }
 
-void resetStep() { currentStep.clear(); }
+void resetStep() { currentStep[0] = '\0'; }
 
 void setStepSink(StepSink sink) { stepSink = sink; }
 

@@ -8,8 +8,9 @@ namespace Host {
 
 // Names what the check is about to do; it is kept, and handed to the sink when one is set.
 void markStep(const std::string& step);
-// The last step marked since the last reset (empty when none).
-const std::string& lastStep();
+// The last step marked on this thread since the last reset (empty when none; at most 511
+// bytes of it are kept).
+std::string lastStep();
 void resetStep();
 
 using StepSink = void (*)(const std::string& step);
