@@ -98,26 +98,32 @@ start_wine() {
     wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
-# Runs a command under wine with its output and errors into the file $1 ("-": the terminal).
-# Wine itself rarely fails to start or to end a program under load ("ShellExecuteEx failed", or
-# a crash report from its loader), so a failure shows what the command wrote and runs it once
-# more, and only a second failure fails the step; these runs are deterministic, so a fault of
-# ours fails both times.
+# Runs a command under wine with its output and errors into the file $1 ("-": shown when it
+# ends). Wine itself rarely fails to start a program under load ("ShellExecuteEx failed"); such a
+# failure runs the command once more. Any other failure, a crash report included, is a fault of
+# ours and fails the step at once.
+wine_start_failed() { grep -q -e 'ShellExecuteEx failed' -e 'Application could not be started' "$1"; }
+
 under_wine() {
-    local out=$1 status=0 attempt
+    local out=$1 log status=0
     shift
-    for attempt in 1 2; do
-        if [[ $out == - ]]; then
-            "$@" && return 0 || status=$?
-        else
-            "$@" >"$out" 2>&1 && return 0 || status=$?
-            cat "$out" >&2
-        fi
-        if ((attempt == 1)); then
-            echo "windows: '${*:2}' failed under wine (exit $status); running it once more" >&2
-        fi
-    done
-    echo "windows: '${*:2}' failed twice (exit $status)" >&2
+    log=$(mktemp)
+    "$@" >"$log" 2>&1 || status=$?
+    if ((status != 0)) && wine_start_failed "$log"; then
+        cat "$log" >&2
+        echo "windows: wine did not start '${*:2}'; starting it once more" >&2
+        status=0
+        "$@" >"$log" 2>&1 || status=$?
+    fi
+    if ((status != 0)); then
+        cat "$log" >&2
+        echo "windows: '${*:2}' failed (exit $status)" >&2
+    elif [[ $out == - ]]; then
+        cat "$log"
+    else
+        cp "$log" "$out"
+    fi
+    rm -f "$log"
     return "$status"
 }
 

@@ -20,12 +20,21 @@ max_differing=${MAX_DIFFERING:-100}
 wine_cmd=${WINE:-wine}
 mkdir -p "$out"
 
-# A program under wine; wine itself rarely fails to start or end a program under load, so a
-# failure runs it once more (the renders are deterministic: a real fault fails twice).
+# The Windows host under wine. Wine itself rarely fails to start a program under load
+# ("ShellExecuteEx failed"); such a failure runs it once more, any other failure counts.
 windows_run() {
-    "$wine_cmd" "$windows_host" "$@" && return 0
-    echo "render_compare: '$windows_host $*' failed under wine; running it once more" >&2
-    "$wine_cmd" "$windows_host" "$@"
+    local log status=0
+    log=$(mktemp)
+    "$wine_cmd" "$windows_host" "$@" >"$log" 2>&1 || status=$?
+    cat "$log" >&2
+    if ((status != 0)) &&
+        grep -q -e 'ShellExecuteEx failed' -e 'Application could not be started' "$log"; then
+        echo "render_compare: wine did not start '$windows_host $*'; starting it once more" >&2
+        status=0
+        "$wine_cmd" "$windows_host" "$@" || status=$?
+    fi
+    rm -f "$log"
+    return "$status"
 }
 
 render_one() {
