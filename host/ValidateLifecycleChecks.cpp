@@ -1,8 +1,9 @@
 // Checks of the instance lifecycle: many instances in a row, several at once on threads, and the
 // suspend/resume cycle with set-up changes between.
+#include <condition_variable>
 #include <exception>
-#include <latch>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "host/HostError.h"
@@ -21,6 +22,27 @@ constexpr int kParallelRoundsQuick = 1;
 constexpr int kMainsCycles = 10;
 constexpr double kChangedRate = 48000.0;
 constexpr VstInt32 kChangedBlock = 128;
+
+// Lets a number of threads go on together once all have arrived. Not std::latch: the libstdc++
+// of mingw-w64 (no futex there) can miss a latch's wake-up and leave a thread waiting for ever.
+class StartGate {
+public:
+    explicit StartGate(int count) : waiting(count) {}
+
+    void arriveAndWait() {
+        std::unique_lock lock(mutex);
+        if (--waiting == 0) {
+            open.notify_all();
+            return;
+        }
+        open.wait(lock, [this] { return waiting == 0; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable open;
+    int waiting;
+};
 
 // What identifies an instance's record; every instance of one module must show the same.
 struct RecordShape {
@@ -78,11 +100,11 @@ CheckOutcome instancesParallel(const ValidateTarget& target) {
     for (int round = 0; round < rounds && faults.empty(); ++round) {
         std::unique_ptr<ValidateRig> rigs[kParallelInstances];
         std::string errors[kParallelInstances];
-        std::latch start(kParallelInstances);
+        StartGate start(kParallelInstances);
         std::thread threads[kParallelInstances];
         for (int t = 0; t < kParallelInstances; ++t) {
             threads[t] = std::thread([&, t] {
-                start.arrive_and_wait(); // all instances open at the same moment
+                start.arriveAndWait(); // all instances open at the same moment
                 try {
                     rigs[t] = std::make_unique<ValidateRig>(
                         target.path, RigSettings{.announcedBlock = kPassageBlock});

@@ -99,23 +99,28 @@ start_wine() {
 }
 
 # Runs a command under wine with its output and errors into the file $1 ("-": shown when it
-# ends). Wine itself rarely fails to start a program under load ("ShellExecuteEx failed"); such a
+# ends), limited to $wine_limit seconds so that a hang fails the step instead of the whole run.
+# Wine itself rarely fails to start a program under load ("ShellExecuteEx failed"); such a
 # failure runs the command once more. Any other failure, a crash report included, is a fault of
 # ours and fails the step at once.
+wine_limit=900
 wine_start_failed() { grep -q -e 'ShellExecuteEx failed' -e 'Application could not be started' "$1"; }
 
 under_wine() {
     local out=$1 log status=0
     shift
     log=$(mktemp)
-    "$@" >"$log" 2>&1 || status=$?
-    if ((status != 0)) && wine_start_failed "$log"; then
+    timeout -k 10 "$wine_limit" "$@" >"$log" 2>&1 || status=$?
+    if ((status != 0 && status != 124)) && wine_start_failed "$log"; then
         cat "$log" >&2
         echo "windows: wine did not start '${*:2}'; starting it once more" >&2
         status=0
-        "$@" >"$log" 2>&1 || status=$?
+        timeout -k 10 "$wine_limit" "$@" >"$log" 2>&1 || status=$?
     fi
-    if ((status != 0)); then
+    if ((status == 124)); then
+        cat "$log" >&2
+        echo "windows: '${*:2}' did not end within $wine_limit s" >&2
+    elif ((status != 0)); then
         cat "$log" >&2
         echo "windows: '${*:2}' failed (exit $status)" >&2
     elif [[ $out == - ]]; then

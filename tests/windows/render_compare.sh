@@ -20,18 +20,19 @@ max_differing=${MAX_DIFFERING:-100}
 wine_cmd=${WINE:-wine}
 mkdir -p "$out"
 
-# The Windows host under wine. Wine itself rarely fails to start a program under load
-# ("ShellExecuteEx failed"); such a failure runs it once more, any other failure counts.
+# The Windows host under wine, limited to 10 minutes a run. Wine itself rarely fails to start a
+# program under load ("ShellExecuteEx failed"); such a failure runs it once more, any other
+# failure counts.
 windows_run() {
     local log status=0
     log=$(mktemp)
-    "$wine_cmd" "$windows_host" "$@" >"$log" 2>&1 || status=$?
+    timeout -k 10 600 "$wine_cmd" "$windows_host" "$@" >"$log" 2>&1 || status=$?
     cat "$log" >&2
     if ((status != 0)) &&
         grep -q -e 'ShellExecuteEx failed' -e 'Application could not be started' "$log"; then
         echo "render_compare: wine did not start '$windows_host $*'; starting it once more" >&2
         status=0
-        "$wine_cmd" "$windows_host" "$@" || status=$?
+        timeout -k 10 600 "$wine_cmd" "$windows_host" "$@" || status=$?
     fi
     rm -f "$log"
     return "$status"
