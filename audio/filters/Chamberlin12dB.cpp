@@ -14,7 +14,6 @@ constexpr double kTwoPiThirty = 188.49555921538757;      // 2 pi * 30 Hz, radian
 constexpr double kResonanceTop = static_cast<double>(0.99f);  // above it the damping is fixed
 constexpr double kMinDamping = static_cast<double>(0.01f);    // damping at full resonance
 constexpr double kClampMargin = static_cast<double>(0.01f);   // distance kept below 2 - q
-constexpr int kStretch = 32;  // samples whose per-sample coefficients are worked out at once
 
 }  // namespace
 
@@ -128,43 +127,30 @@ void Chamberlin12dB::runLanes(Chamberlin12dB* const* filters, const FilterJob* j
         high[a] = StereoPair{ch[0].high, ch[1].high};
         band[a] = StereoPair{ch[0].band, ch[1].band};
     }
-    // Per-sample coefficients cost library calls; worked out a stretch ahead, they keep the
-    // calls out of the loop that interleaves the voices.
-    Coefficients ahead[Steps::kPerSample ? maxLanes : 1][Steps::kPerSample ? kStretch : 1];
-    for (int from = begin; from < end; from += kStretch) {
-        const int to = std::min(end, from + kStretch);
-        if constexpr (Steps::kPerSample) {
-            for (int a = 0; a < lanes; ++a) {
-                for (int i = from; i < to; ++i) {
-                    ahead[a][i - from] = steps[a](i);
-                }
+    walkSamples<maxLanes>(steps, lanes, begin, end, [&](int i, auto at) noexcept {
+        for (int a = 0; a < lanes; ++a) {
+            const Coefficients k = at(a);
+            const StereoPair f = splat(k.f);
+            const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
+            low[a] = low[a] + f * band[a];
+            high[a] = x - low[a] - splat(k.q) * band[a] + kAntiDenormal;
+            band[a] = band[a] + f * high[a];
+            StereoPair y;
+            if constexpr (out == Node::Low) {
+                y = low[a];
+            } else if constexpr (out == Node::High) {
+                y = high[a];
+            } else if constexpr (out == Node::Band) {
+                y = band[a];
+            } else if constexpr (out == Node::Peak) {
+                y = low[a] - high[a];
+            } else {
+                y = low[a] + high[a];
             }
+            jobs[a].left[i] = y[0];
+            jobs[a].right[i] = y[1];
         }
-        for (int i = from; i < to; ++i) {
-            for (int a = 0; a < lanes; ++a) {
-                const Coefficients k = Steps::kPerSample ? ahead[a][i - from] : steps[a](i);
-                const StereoPair f = splat(k.f);
-                const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
-                low[a] = low[a] + f * band[a];
-                high[a] = x - low[a] - splat(k.q) * band[a] + kAntiDenormal;
-                band[a] = band[a] + f * high[a];
-                StereoPair y;
-                if constexpr (out == Node::Low) {
-                    y = low[a];
-                } else if constexpr (out == Node::High) {
-                    y = high[a];
-                } else if constexpr (out == Node::Band) {
-                    y = band[a];
-                } else if constexpr (out == Node::Peak) {
-                    y = low[a] - high[a];
-                } else {
-                    y = low[a] + high[a];
-                }
-                jobs[a].left[i] = y[0];
-                jobs[a].right[i] = y[1];
-            }
-        }
-    }
+    });
     for (int a = 0; a < lanes; ++a) {
         Chamberlin12dB& filter = *filters[a];
         for (int c = 0; c < 2; ++c) {

@@ -136,6 +136,36 @@ protected:
         }
     }
 
+    // Walks samples begin..end-1 of `lanes` voices: sample(i, at) for each i, where at(a) gives
+    // voice a's coefficients steps[a](i). Per-sample coefficients (Steps::kPerSample) cost
+    // library calls, so they are worked out a stretch of samples ahead, which keeps the calls
+    // out of the loop that interleaves the voices. Audio thread.
+    template <int maxLanes, typename Steps, typename Sample>
+    static void walkSamples(const Steps* steps, int lanes, int begin, int end,
+                            Sample sample) noexcept {
+        constexpr int kStretch = 32;
+        constexpr bool kAhead = Steps::kPerSample;
+        using Coefficients = decltype(steps[0](0));
+        Coefficients ahead[kAhead ? maxLanes : 1][kAhead ? kStretch : 1];
+        for (int from = begin; from < end; from += kStretch) {
+            const int to = end - from < kStretch ? end : from + kStretch;
+            if constexpr (kAhead) {
+                for (int a = 0; a < lanes; ++a) {
+                    for (int i = from; i < to; ++i) {
+                        ahead[a][i - from] = steps[a](i);
+                    }
+                }
+            }
+            for (int i = from; i < to; ++i) {
+                if constexpr (kAhead) {
+                    sample(i, [&ahead, i, from](int a) noexcept { return ahead[a][i - from]; });
+                } else {
+                    sample(i, [steps, i](int a) noexcept { return steps[a](i); });
+                }
+            }
+        }
+    }
+
     // The model's sample rate in Hz, widened to double; a rate that is not finite and positive
     // reads as the default rate. Audio thread, once per call.
     double sampleRate() const noexcept;

@@ -24,7 +24,6 @@ constexpr double kTableSteps = 99.0;                          // table entries p
 constexpr double kFeedbackMargin = static_cast<double>(0.98f);  // keeps resonance 1 stable
 constexpr double kInputGain = 0.25;
 constexpr double kOutputGain = 0.5;
-constexpr int kStretch = 32;  // samples whose per-sample coefficients are worked out at once
 constexpr int kLastPairIndex = Moog4Pole::kTableSize - Moog4Pole::kTableCentre - 2;  // 98
 
 // What the ladder needs per sample.
@@ -187,38 +186,25 @@ void Moog4Pole::runLanes(Moog4Pole* const* filters, const FilterJob* jobs, const
             stage[a][s] = StereoPair{ch[0].stage[s], ch[1].stage[s]};
         }
     }
-    // Per-sample coefficients cost library calls; worked out a stretch ahead, they keep the
-    // calls out of the loop that interleaves the voices.
-    LadderStep ahead[Steps::kPerSample ? maxLanes : 1][Steps::kPerSample ? kStretch : 1];
-    for (int from = begin; from < end; from += kStretch) {
-        const int to = std::min(end, from + kStretch);
-        if constexpr (Steps::kPerSample) {
-            for (int a = 0; a < lanes; ++a) {
-                for (int i = from; i < to; ++i) {
-                    ahead[a][i - from] = steps[a](i);
-                }
-            }
-        }
-        for (int i = from; i < to; ++i) {
-            for (int a = 0; a < lanes; ++a) {
-                const LadderStep c = Steps::kPerSample ? ahead[a][i - from] : steps[a](i);
-                const StereoPair k = splat(c.k);
-                const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
-                StereoPair v = (x - splat(c.fb) * last[a]) * kInputGain + kAntiDenormal;
+    walkSamples<maxLanes>(steps, lanes, begin, end, [&](int i, auto at) noexcept {
+        for (int a = 0; a < lanes; ++a) {
+            const LadderStep c = at(a);
+            const StereoPair k = splat(c.k);
+            const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
+            StereoPair v = (x - splat(c.fb) * last[a]) * kInputGain + kAntiDenormal;
 #pragma GCC unroll 4
-                for (int s = 0; s < kStages; ++s) {
-                    const StereoPair memory = stage[a][s];
-                    const StereoPair next = v + k * (v - memory);
-                    v = memory + next;  // bilinear stage: old memory plus new
-                    stage[a][s] = next;
-                }
-                last[a] = v;
-                const StereoPair out = kOutputGain * v;
-                jobs[a].left[i] = out[0];
-                jobs[a].right[i] = out[1];
+            for (int s = 0; s < kStages; ++s) {
+                const StereoPair memory = stage[a][s];
+                const StereoPair next = v + k * (v - memory);
+                v = memory + next;  // bilinear stage: old memory plus new
+                stage[a][s] = next;
             }
+            last[a] = v;
+            const StereoPair out = kOutputGain * v;
+            jobs[a].left[i] = out[0];
+            jobs[a].right[i] = out[1];
         }
-    }
+    });
     for (int a = 0; a < lanes; ++a) {
         Channel* ch = filters[a]->channels;
         for (int c = 0; c < 2; ++c) {
