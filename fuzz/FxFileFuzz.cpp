@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "host/FxFile.h"
+#include "host/io/FxFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 
-#include "host/EventSchedule.h"
-#include "host/MidiFile.h"
-#include "host/TempoMap.h"
+#include "host/io/EventSchedule.h"
+#include "host/io/MidiFile.h"
+#include "host/io/TempoMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <iostream>
 
-#include "host/Commands.h"
-#include "host/HostError.h"
-#include "host/ValidateRunner.h"
+#include "host/cli/Commands.h"
+#include "host/core/HostError.h"
+#include "host/validate/ValidateRunner.h"
 #include "host/editor/EditorCommands.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "host/FileIo.h"
-#include "host/HostError.h"
-#include "host/PatchFiles.h"
-#include "host/Plugin.h"
+#include "host/io/FileIo.h"
+#include "host/core/HostError.h"
+#include "host/io/PatchFiles.h"
+#include "host/core/Plugin.h"
 #include "host/editor/EditorCommands.h"
 #include "host/editor/EditorSession.h"
 #include "host/editor/ParameterReport.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "host/HostError.h"
+#include "host/core/HostError.h"
 
 namespace Host {
 

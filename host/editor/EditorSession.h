@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/Plugin.h"
+#include "host/core/Plugin.h"
 #include "host/editor/EditorWindow.h"
 
 namespace Host {

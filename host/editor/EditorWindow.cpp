@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/HostError.h"
+#include "host/core/HostError.h"
 
 namespace Host {
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <span>
 
-#include "host/FileIo.h"
-#include "host/HostError.h"
-#include "host/JsonWriter.h"
-#include "host/Plugin.h"
+#include "host/io/FileIo.h"
+#include "host/core/HostError.h"
+#include "host/io/JsonWriter.h"
+#include "host/core/Plugin.h"
 
 namespace Host {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/HostError.h"
+#include "host/core/HostError.h"
 
 namespace Host {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/FileIo.h"
-#include "host/HostError.h"
-#include "host/Plugin.h"
+#include "host/io/FileIo.h"
+#include "host/core/HostError.h"
+#include "host/core/Plugin.h"
 #include "host/editor/EditorCommands.h"
 #include "host/editor/EditorSession.h"
 #include "host/editor/PngFile.h"

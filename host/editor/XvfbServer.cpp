@@ -14,7 +14,7 @@
 #include <cstring>
 #include <thread>
 
-#include "host/HostError.h"
+#include "host/core/HostError.h"
 
 namespace Host {
 

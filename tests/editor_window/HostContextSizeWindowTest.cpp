@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "host/HostContext.h"
+#include "host/core/HostContext.h"
 
 namespace Host {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/FxFile.h"
+#include "host/io/FxFile.h"
 
 using Host::FxFile;
 using Host::FxFileError;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host/JsonWriter.h"
+#include "host/io/JsonWriter.h"
 
 using Host::JsonWriter;
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "SmfBytes.h"
-#include "host/EventSchedule.h"
-#include "host/MidiFile.h"
-#include "host/TempoMap.h"
+#include "host/io/EventSchedule.h"
+#include "host/io/MidiFile.h"
+#include "host/io/TempoMap.h"
 
 using namespace HostTest;
 using Host::MidiEvent;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "ProbeModule.h"
-#include "host/HostError.h"
-#include "host/PatchFiles.h"
-#include "host/Plugin.h"
-#include "host/PluginInfo.h"
+#include "host/core/HostError.h"
+#include "host/io/PatchFiles.h"
+#include "host/core/Plugin.h"
+#include "host/core/PluginInfo.h"
 
 using namespace HostTest;
 using Host::HostError;

@@ -7,13 +7,13 @@
 
 #include "ProbeModule.h"
 #include "SmfBytes.h"
-#include "host/Commands.h"
-#include "host/EventSchedule.h"
-#include "host/HostError.h"
-#include "host/MidiFile.h"
-#include "host/Plugin.h"
-#include "host/Renderer.h"
-#include "host/TempoMap.h"
+#include "host/cli/Commands.h"
+#include "host/io/EventSchedule.h"
+#include "host/core/HostError.h"
+#include "host/io/MidiFile.h"
+#include "host/core/Plugin.h"
+#include "host/core/Renderer.h"
+#include "host/io/TempoMap.h"
 
 using namespace HostTest;
 

@@ -2,7 +2,7 @@
 
 #include "CaseName.h"
 
-#include "host/TempoMap.h"
+#include "host/io/TempoMap.h"
 
 using Host::MidiDivision;
 using Host::TempoChange;

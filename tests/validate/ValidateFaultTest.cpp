@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "host/HostError.h"
-#include "host/ValidateRunner.h"
+#include "host/core/HostError.h"
+#include "host/validate/ValidateRunner.h"
 
 namespace {
 

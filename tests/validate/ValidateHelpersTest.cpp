@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "host/ValidateChecks.h"
-#include "host/ValidateGuard.h"
-#include "host/ValidateKnownFaults.h"
-#include "host/ValidateRunner.h"
+#include "host/validate/ValidateChecks.h"
+#include "host/validate/ValidateGuard.h"
+#include "host/validate/ValidateKnownFaults.h"
+#include "host/validate/ValidateRunner.h"
 #include "platform/vst2/Vst2Abi.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ValidateReport.h"
+#include "host/validate/ValidateReport.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HostError.h"
-#include "host/RiffWavWriter.h"
+#include "host/core/HostError.h"
+#include "host/io/RiffWavWriter.h"
 
 #ifndef _WIN32
 #include <sndfile.h>

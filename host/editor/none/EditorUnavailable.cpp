@@ -1,5 +1,5 @@
 // A build without X11 or cairo: the editor subcommands exist but only say why they cannot run.
-#include "host/HostError.h"
+#include "host/core/HostError.h"
 #include "host/editor/EditorCommands.h"
 
 namespace Host {

@@ -1,0 +1,132 @@
+#include "host/cli/Commands.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "host/io/EventSchedule.h"
+#include "host/io/FileIo.h"
+#include "host/core/HostError.h"
+#include "host/io/MidiFile.h"
+#include "host/io/PatchFiles.h"
+#include "host/core/Plugin.h"
+#include "host/core/PluginInfo.h"
+#include "host/cli/ProgressBar.h"
+#include "host/core/Renderer.h"
+#include "host/io/TempoMap.h"
+
+namespace Host {
+
+namespace {
+
+void selectProgram(Plugin& plugin, int program) {
+    const int count = plugin.effect().numPrograms;
+    if (program < 0 || program >= count)
+        throw UsageError("program " + std::to_string(program) +
+                         " is out of range: the plug-in has " + std::to_string(count) +
+                         " programs");
+    plugin.setProgram(program);
+}
+
+std::string decibels(double level) {
+    if (level <= 0.0)
+        return "-inf dBFS";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(level));
+    return text;
+}
+
+MidiFile readMidi(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, "MIDI file");
+    try {
+        return MidiFile::parse(bytes);
+    } catch (const MidiFileError& error) {
+        throw HostError("bad MIDI file " + path + ": " + error.what());
+    }
+}
+
+} // namespace
+
+void runInfo(const InfoOptions& options, std::ostream& out) {
+    Plugin plugin(options.plugin);
+    if (!options.bank.empty())
+        loadPatchFile(plugin, options.bank, FxKind::Bank);
+    if (!options.preset.empty())
+        loadPatchFile(plugin, options.preset, FxKind::Program);
+    const PluginInfo info = PluginInfo::gather(plugin);
+    out << (options.json ? info.toJson() : info.toText());
+}
+
+void runRender(const RenderOptions& options, std::ostream& out) {
+    // The song is read first: a bad MIDI file is reported without loading the plug-in.
+    const MidiFile song = readMidi(options.midi);
+    const TempoMap tempo(song.division(), song.tempoChanges());
+    const EventSchedule schedule = EventSchedule::build(song, tempo, options.rate);
+    const double songSeconds = static_cast<double>(schedule.endFrame) / options.rate;
+    if (schedule.endFrame == TempoMap::kSaturated || songSeconds + options.tail > kMaxRenderSeconds)
+        throw HostError("bad MIDI file " + options.midi +
+                        ": the song is too long to render (more "
+                        "than " +
+                        std::to_string(static_cast<int>(kMaxRenderSeconds)) + " s)");
+    const std::int64_t totalFrames =
+        schedule.endFrame + static_cast<std::int64_t>(std::llround(options.tail * options.rate));
+
+    Plugin plugin(options.plugin);
+    if (plugin.effect().numOutputs < 1)
+        throw HostError("the plug-in has no audio outputs");
+    plugin.host().setTempoMap(&tempo);
+    plugin.setSampleRate(options.rate);
+    plugin.setBlockSize(options.block);
+    if (!options.bank.empty())
+        loadPatchFile(plugin, options.bank, FxKind::Bank);
+    if (options.program)
+        selectProgram(plugin, *options.program);
+    // A program file lands in the program now current, so it is loaded after the switch.
+    if (!options.preset.empty())
+        loadPatchFile(plugin, options.preset, FxKind::Program);
+
+    WavWriter wav(options.output, plugin.effect().numOutputs, static_cast<int>(options.rate),
+                  options.format);
+    ProgressBar bar("render", options.progress && ProgressBar::stderrIsTerminal());
+    Renderer renderer(plugin, options.block);
+    plugin.resume();
+    const RenderStats stats =
+        renderer.render(schedule.events, totalFrames, wav,
+                        [&bar](std::int64_t done, std::int64_t total) { bar.update(done, total); });
+    plugin.suspend();
+    bar.finish();
+    wav.close();
+
+    if (stats.nonFinite > 0)
+        std::fprintf(stderr, "vornalux-host: warning: %lld non-finite samples replaced by 0\n",
+                     static_cast<long long>(stats.nonFinite));
+    if (options.stats) {
+        char line[128];
+        std::snprintf(
+            line, sizeof line, "frames %lld (%.3f s), events %lld, non-finite %lld\n",
+            static_cast<long long>(stats.frames), static_cast<double>(stats.frames) / options.rate,
+            static_cast<long long>(stats.eventsSent), static_cast<long long>(stats.nonFinite));
+        out << line;
+        for (std::size_t c = 0; c < stats.peak.size(); ++c) {
+            std::snprintf(line, sizeof line, "channel %zu: peak %.6f (%s), rms %.6f (%s)\n", c,
+                          stats.peak[c], decibels(stats.peak[c]).c_str(), stats.rms[c],
+                          decibels(stats.rms[c]).c_str());
+            out << line;
+        }
+    }
+}
+
+void runSave(const SaveOptions& options, std::ostream& /*out*/) {
+    Plugin plugin(options.plugin);
+    if (!plugin.hasFlag(effFlagsProgramChunks))
+        throw HostError("the plug-in does not save its state as chunks (no effFlagsProgramChunks)");
+    plugin.setSampleRate(RenderOptions::kDefaultRate);
+    plugin.setBlockSize(RenderOptions::kDefaultBlock);
+    if (!options.load.empty())
+        loadAnyPatchFile(plugin, options.load);
+    if (options.program)
+        selectProgram(plugin, *options.program);
+    const FxFile file = capturePatch(plugin, options.bank ? FxKind::Bank : FxKind::Program);
+    writeWholeFile(options.output, file.serialize());
+}
+
+} // namespace Host

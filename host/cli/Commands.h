@@ -1,0 +1,54 @@
+// The subcommands of vornalux-host, given options already parsed from the command line.
+// Each throws HostError (exit 1) or UsageError (exit 2); output goes to the given stream.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "host/io/WavWriter.h"
+
+namespace Host {
+
+struct InfoOptions {
+    std::string plugin;
+    bool json = false;
+    std::string preset; // loaded before reporting, when not empty
+    std::string bank;
+};
+
+struct RenderOptions {
+    static constexpr std::uint32_t kDefaultRate = 44100;
+    static constexpr int kDefaultBlock = 512;
+    static constexpr double kDefaultTail = 2.0;
+
+    std::string plugin;
+    std::string midi;
+    std::string output;
+    std::uint32_t rate = kDefaultRate;
+    int block = kDefaultBlock;
+    std::optional<int> program;
+    double tail = kDefaultTail; // seconds rendered after the song's end
+    std::string preset;
+    std::string bank;
+    SampleFormat format = SampleFormat::Float32;
+    bool stats = false;   // print peak and RMS per channel
+    bool progress = true; // progress bar, when standard error is a terminal
+};
+
+struct SaveOptions {
+    std::string plugin;
+    std::string output;
+    std::optional<int> program;
+    bool bank = false;
+    std::string load; // a program or bank file loaded first, when not empty
+};
+
+constexpr double kMaxRenderSeconds = 6 * 3600.0; // longest song plus tail rendered
+
+void runInfo(const InfoOptions& options, std::ostream& out);
+void runRender(const RenderOptions& options, std::ostream& out);
+void runSave(const SaveOptions& options, std::ostream& out);
+
+} // namespace Host

@@ -1,0 +1,69 @@
+#include "host/io/FileIo.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "host/core/HostError.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace Host {
+
+std::filesystem::path pathFromArgument(const std::string& text) {
+#ifdef _WIN32
+    // std::filesystem reads narrow strings byte by byte here; the system converts them right.
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+#else
+    return text;
+#endif
+}
+
+namespace {
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+} // namespace
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path, const std::string& what) {
+    const std::string context = "cannot read " + what + " " + path + ": ";
+    std::error_code error;
+    if (std::filesystem::is_directory(pathFromArgument(path), error))
+        throw HostError(context + "it is a directory");
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw HostError(context + std::strerror(errno));
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t block[1 << 16];
+    for (;;) {
+        const std::size_t n = std::fread(block, 1, sizeof block, file.get());
+        bytes.insert(bytes.end(), block, block + n);
+        if (n < sizeof block)
+            break;
+    }
+    if (std::ferror(file.get()))
+        throw HostError(context + std::strerror(errno));
+    return bytes;
+}
+
+void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string context = "cannot write " + path + ": ";
+    FilePtr file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        throw HostError(context + std::strerror(errno));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        throw HostError(context + std::strerror(errno));
+    if (std::fclose(file.release()) != 0)
+        throw HostError(context + std::strerror(errno));
+}
+
+} // namespace Host

@@ -1,0 +1,171 @@
+#include "host/io/RiffWavWriter.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "host/core/HostError.h"
+
+namespace Host {
+
+namespace {
+
+constexpr std::uint16_t kFormatPcm = 1;   // WAVE_FORMAT_PCM
+constexpr std::uint16_t kFormatFloat = 3; // WAVE_FORMAT_IEEE_FLOAT
+constexpr std::uint32_t kPcmFmtSize = 16;   // PCM "fmt " body: no extension size field
+constexpr std::uint32_t kFloatFmtSize = 18; // other formats: extension size field, here 0
+constexpr std::uint32_t kFactSize = 4;      // "fact" body: frames per channel
+constexpr std::uint32_t kChunkHeader = 8;   // four-character id and 32-bit size
+constexpr double kPcm24Scale = 8388608.0;   // 2^23: full scale of 24-bit samples
+constexpr std::int32_t kPcm24Max = 8388607;
+constexpr std::int32_t kPcm24Min = -8388608;
+
+int bytesPerSample(SampleFormat format) { return format == SampleFormat::Float32 ? 4 : 3; }
+
+void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void putId(std::vector<std::uint8_t>& out, const char (&id)[5]) {
+    out.insert(out.end(), id, id + 4);
+}
+
+// Rounded to the nearest step and clipped at full scale; non-finite samples become 0.
+std::int32_t toPcm24(float sample) {
+    if (!std::isfinite(sample))
+        return 0;
+    const double scaled = std::nearbyint(static_cast<double>(sample) * kPcm24Scale);
+    if (scaled >= kPcm24Max)
+        return kPcm24Max;
+    if (scaled <= kPcm24Min)
+        return kPcm24Min;
+    return static_cast<std::int32_t>(scaled);
+}
+
+} // namespace
+
+RiffWavWriter::RiffWavWriter(const std::string& path, int channels, int sampleRate,
+                             SampleFormat format)
+    : path_(path), channels_(channels), sampleRate_(sampleRate), format_(format) {
+    const std::uint64_t byteRate =
+        static_cast<std::uint64_t>(sampleRate) * channels * bytesPerSample(format);
+    if (channels < 1 || channels > std::numeric_limits<std::uint16_t>::max() / 4 ||
+        sampleRate < 1 || byteRate > std::numeric_limits<std::uint32_t>::max())
+        throw HostError("cannot write " + path + ": a WAV file cannot hold " +
+                        std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
+                        " Hz");
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_)
+        throw HostError("cannot write " + path + ": " + std::strerror(errno));
+    writeHeader();
+}
+
+RiffWavWriter::~RiffWavWriter() {
+    if (!file_)
+        return;
+    try {
+        finish();
+    } catch (const HostError&) {
+        // Closing silently: the caller has already failed or never asked for close().
+    }
+    std::fclose(file_);
+}
+
+void RiffWavWriter::writeHeader() {
+    const bool isFloat = format_ == SampleFormat::Float32;
+    const auto sampleBytes = static_cast<std::uint16_t>(bytesPerSample(format_));
+    const auto frameBytes = static_cast<std::uint16_t>(sampleBytes * channels_);
+    const std::uint32_t fmtSize = isFloat ? kFloatFmtSize : kPcmFmtSize;
+    const std::uint32_t factBytes = isFloat ? kChunkHeader + kFactSize : 0;
+    const std::uint32_t pad = static_cast<std::uint32_t>(dataBytes_ & 1); // chunks are word-aligned
+    const auto data = static_cast<std::uint32_t>(dataBytes_);
+
+    std::vector<std::uint8_t> header;
+    putId(header, "RIFF");
+    put32(header, 4 + kChunkHeader + fmtSize + factBytes + kChunkHeader + data + pad);
+    putId(header, "WAVE");
+    putId(header, "fmt ");
+    put32(header, fmtSize);
+    put16(header, isFloat ? kFormatFloat : kFormatPcm);
+    put16(header, static_cast<std::uint16_t>(channels_));
+    put32(header, static_cast<std::uint32_t>(sampleRate_));
+    put32(header, static_cast<std::uint32_t>(sampleRate_) * frameBytes);
+    put16(header, frameBytes);
+    put16(header, static_cast<std::uint16_t>(sampleBytes * 8));
+    if (isFloat) {
+        put16(header, 0);
+        putId(header, "fact");
+        put32(header, kFactSize);
+        put32(header, data / frameBytes);
+    }
+    putId(header, "data");
+    put32(header, data);
+
+    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), file_) != header.size())
+        fail(std::strerror(errno));
+    if (std::fseek(file_, 0, SEEK_END) != 0)
+        fail(std::strerror(errno));
+}
+
+void RiffWavWriter::write(const float* const* channels, int frames) {
+    if (!file_ || frames <= 0)
+        return;
+    const std::size_t bytes = static_cast<std::size_t>(frames) *
+                              static_cast<std::size_t>(channels_) *
+                              static_cast<std::size_t>(bytesPerSample(format_));
+    // The RIFF size field counts everything after it: at most 4 GiB - 1 less the header.
+    constexpr std::uint64_t kHeaderRoom = 64;
+    if (dataBytes_ + bytes + kHeaderRoom > std::numeric_limits<std::uint32_t>::max())
+        fail("a WAV file holds at most 4 GiB");
+
+    block_.clear();
+    block_.reserve(bytes);
+    for (int f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels_; ++c) {
+            const float sample = channels[c][f];
+            if (format_ == SampleFormat::Float32) {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &sample, sizeof bits);
+                put32(block_, bits);
+            } else {
+                const auto value = static_cast<std::uint32_t>(toPcm24(sample));
+                block_.push_back(static_cast<std::uint8_t>(value));
+                block_.push_back(static_cast<std::uint8_t>(value >> 8));
+                block_.push_back(static_cast<std::uint8_t>(value >> 16));
+            }
+        }
+    }
+    if (std::fwrite(block_.data(), 1, block_.size(), file_) != block_.size())
+        fail(std::strerror(errno));
+    dataBytes_ += bytes;
+}
+
+void RiffWavWriter::close() {
+    if (!file_)
+        return;
+    finish();
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0)
+        throw HostError("cannot write " + path_ + ": " + std::strerror(errno));
+}
+
+void RiffWavWriter::finish() {
+    if ((dataBytes_ & 1) != 0 && std::fputc(0, file_) == EOF)
+        fail(std::strerror(errno));
+    writeHeader();
+}
+
+void RiffWavWriter::fail(const std::string& reason) {
+    throw HostError("cannot write " + path_ + ": " + reason);
+}
+
+} // namespace Host

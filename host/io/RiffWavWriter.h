@@ -1,0 +1,43 @@
+// A WAV file written by our own code (RIFF chunks through stdio), for systems without libsndfile:
+// "fmt ", for float samples a "fact" chunk, then "data"; every number little-endian.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/io/AudioSink.h"
+#include "host/io/SampleFormat.h"
+
+namespace Host {
+
+class RiffWavWriter : public AudioSink {
+public:
+    // Creates the file and writes a header for zero frames; throws HostError when it cannot.
+    RiffWavWriter(const std::string& path, int channels, int sampleRate, SampleFormat format);
+    ~RiffWavWriter() override;
+    RiffWavWriter(const RiffWavWriter&) = delete;
+    RiffWavWriter& operator=(const RiffWavWriter&) = delete;
+
+    // Appends one block; throws HostError when the disk refuses it or the file would pass 4 GiB.
+    void write(const float* const* channels, int frames) override;
+    // Writes the final chunk sizes and closes; throws HostError on failure. The destructor closes
+    // silently (the sizes it leaves describe the frames written so far).
+    void close();
+
+private:
+    void writeHeader();
+    void finish(); // pad byte and final sizes
+    [[noreturn]] void fail(const std::string& reason);
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    int channels_;
+    int sampleRate_;
+    SampleFormat format_;
+    std::uint64_t dataBytes_ = 0;     // bytes of samples written so far
+    std::vector<std::uint8_t> block_; // one block, encoded and interleaved
+};
+
+} // namespace Host

@@ -1,0 +1,100 @@
+// The checks of `vornalux-host validate`, each a function that loads the plug-in afresh, drives
+// it through one part of the interface and says whether it behaved. A check may also throw
+// HostError (the plug-in would not load, for instance), which counts as a failure.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/validate/ValidateRig.h"
+#include "host/validate/ValidateStep.h"
+#include "platform/vst2/Vst2Abi.h"
+
+namespace Host {
+
+struct ValidateTarget {
+    std::string path;   // the module
+    bool quick = false; // fewer instances, steps and programs
+};
+
+struct CheckOutcome {
+    bool passed = true;
+    std::string detail; // the reason of a failure, or a remark on a pass
+
+    static CheckOutcome pass(std::string remark = {}) { return {true, std::move(remark)}; }
+    static CheckOutcome fail(std::string reason) { return {false, std::move(reason)}; }
+};
+
+struct ValidateCheck {
+    std::string name;
+    std::function<CheckOutcome(const ValidateTarget&)> run;
+};
+
+// All checks in the order they run.
+std::vector<ValidateCheck> validateChecks();
+
+// The groups, each appending its checks.
+void addLifecycleChecks(std::vector<ValidateCheck>& checks);
+void addQueryChecks(std::vector<ValidateCheck>& checks);
+void addAudioChecks(std::vector<ValidateCheck>& checks);
+void addStateChecks(std::vector<ValidateCheck>& checks);
+void addProcessChecks(std::vector<ValidateCheck>& checks);
+
+// Collects the faults one check finds; the outcome names the first few and counts the rest.
+class FaultList {
+public:
+    void add(std::string fault);
+    bool empty() const { return count_ == 0; }
+    CheckOutcome outcome(std::string remark = {}) const;
+
+private:
+    static constexpr int kShown = 3; // faults named in the outcome; the rest are counted
+    std::string shown_;
+    int count_ = 0;
+};
+
+// Calls into the plug-in after marking the step; an exception that leaves the plug-in is a fault
+// of its own and is recorded. Returns false when one did.
+template <class Call> bool shielded(FaultList& faults, const std::string& step, Call&& call) {
+    markStep(step);
+    try {
+        call();
+        return true;
+    } catch (const std::exception& e) {
+        faults.add(step + ": an exception left the plug-in (" + e.what() + ")");
+    } catch (...) {
+        faults.add(step + ": an exception left the plug-in");
+    }
+    return false;
+}
+
+// Helpers shared by the checks.
+
+// Indices a query is asked with: every valid one (0..count-1), then negative, just past the
+// end and huge ones.
+std::vector<VstInt32> probeIndices(VstInt32 count);
+// Renders `total` frames in blocks of `block`, with the rig's chord on at frame `onFrame` and
+// off at `offFrame` (absolute frames from now; a negative frame sends nothing).
+bool playChord(ValidateRig& rig, VstInt32 block, std::int64_t onFrame, std::int64_t offFrame,
+               std::int64_t total, ProcessCall call = ProcessCall::Host,
+               Prefill prefill = Prefill::Auto);
+// The fixed passage used wherever two instances must sound alike: the chord held for a quarter
+// second and released, half a second in all, in 256-frame blocks at the rig's rate.
+bool playPassage(ValidateRig& rig, ProcessCall call = ProcessCall::Host,
+                 Prefill prefill = Prefill::Auto);
+// Empty when both rigs recorded the same samples; otherwise where and by how much they differ.
+std::string compareRecordings(const ValidateRig& a, const ValidateRig& b);
+// A text answer read through a guarded buffer, so that an overlong answer cannot hurt the host.
+std::string guardedText(Plugin& plugin, VstInt32 opcode, VstInt32 index = 0);
+// A parameter's name, for messages.
+std::string parameterLabel(ValidateRig& rig, VstInt32 index);
+std::string formatNumber(double value);
+
+constexpr VstInt32 kPassageBlock = 256;
+constexpr double kSecondsHeld = 0.25;   // the passage's chord, held
+constexpr double kSecondsPassage = 0.5; // the passage's length
+
+} // namespace Host
