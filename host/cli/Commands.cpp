@@ -20,16 +20,18 @@ namespace {
 
 void selectProgram(Plugin& plugin, int program) {
     const int count = plugin.effect().numPrograms;
-    if (program < 0 || program >= count)
+    if (program < 0 || program >= count) {
         throw UsageError("program " + std::to_string(program) +
                          " is out of range: the plug-in has " + std::to_string(count) +
                          " programs");
+    }
     plugin.setProgram(program);
 }
 
 std::string decibels(double level) {
-    if (level <= 0.0)
+    if (level <= 0.0) {
         return "-inf dBFS";
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(level));
     return text;
@@ -48,10 +50,12 @@ MidiFile readMidi(const std::string& path) {
 
 void runInfo(const InfoOptions& options, std::ostream& out) {
     Plugin plugin(options.plugin);
-    if (!options.bank.empty())
+    if (!options.bank.empty()) {
         loadPatchFile(plugin, options.bank, FxKind::Bank);
-    if (!options.preset.empty())
+    }
+    if (!options.preset.empty()) {
         loadPatchFile(plugin, options.preset, FxKind::Program);
+    }
     const PluginInfo info = PluginInfo::gather(plugin);
     out << (options.json ? info.toJson() : info.toText());
 }
@@ -62,27 +66,33 @@ void runRender(const RenderOptions& options, std::ostream& out) {
     const TempoMap tempo(song.division(), song.tempoChanges());
     const EventSchedule schedule = EventSchedule::build(song, tempo, options.rate);
     const double songSeconds = static_cast<double>(schedule.endFrame) / options.rate;
-    if (schedule.endFrame == TempoMap::kSaturated || songSeconds + options.tail > kMaxRenderSeconds)
+    if (schedule.endFrame == TempoMap::kSaturated ||
+        songSeconds + options.tail > kMaxRenderSeconds) {
         throw HostError("bad MIDI file " + options.midi +
                         ": the song is too long to render (more "
                         "than " +
                         std::to_string(static_cast<int>(kMaxRenderSeconds)) + " s)");
+    }
     const std::int64_t totalFrames =
         schedule.endFrame + static_cast<std::int64_t>(std::llround(options.tail * options.rate));
 
     Plugin plugin(options.plugin);
-    if (plugin.effect().numOutputs < 1)
+    if (plugin.effect().numOutputs < 1) {
         throw HostError("the plug-in has no audio outputs");
+    }
     plugin.host().setTempoMap(&tempo);
     plugin.setSampleRate(options.rate);
     plugin.setBlockSize(options.block);
-    if (!options.bank.empty())
+    if (!options.bank.empty()) {
         loadPatchFile(plugin, options.bank, FxKind::Bank);
-    if (options.program)
+    }
+    if (options.program) {
         selectProgram(plugin, *options.program);
+    }
     // A program file lands in the program now current, so it is loaded after the switch.
-    if (!options.preset.empty())
+    if (!options.preset.empty()) {
         loadPatchFile(plugin, options.preset, FxKind::Program);
+    }
 
     WavWriter wav(options.output, plugin.effect().numOutputs, static_cast<int>(options.rate),
                   options.format);
@@ -96,9 +106,10 @@ void runRender(const RenderOptions& options, std::ostream& out) {
     bar.finish();
     wav.close();
 
-    if (stats.nonFinite > 0)
+    if (stats.nonFinite > 0) {
         std::fprintf(stderr, "vornalux-host: warning: %lld non-finite samples replaced by 0\n",
                      static_cast<long long>(stats.nonFinite));
+    }
     if (options.stats) {
         char line[128];
         std::snprintf(
@@ -117,14 +128,17 @@ void runRender(const RenderOptions& options, std::ostream& out) {
 
 void runSave(const SaveOptions& options, std::ostream& /*out*/) {
     Plugin plugin(options.plugin);
-    if (!plugin.hasFlag(effFlagsProgramChunks))
+    if (!plugin.hasFlag(effFlagsProgramChunks)) {
         throw HostError("the plug-in does not save its state as chunks (no effFlagsProgramChunks)");
+    }
     plugin.setSampleRate(RenderOptions::kDefaultRate);
     plugin.setBlockSize(RenderOptions::kDefaultBlock);
-    if (!options.load.empty())
+    if (!options.load.empty()) {
         loadAnyPatchFile(plugin, options.load);
-    if (options.program)
+    }
+    if (options.program) {
         selectProgram(plugin, *options.program);
+    }
     const FxFile file = capturePatch(plugin, options.bank ? FxKind::Bank : FxKind::Program);
     writeWholeFile(options.output, file.serialize());
 }

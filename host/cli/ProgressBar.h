@@ -21,10 +21,10 @@ public:
     static bool stderrIsTerminal();
 
 private:
-    std::string title_;
-    bool enabled_;
-    int lastStep_ = -1; // redraw only when the shown percentage changes
-    bool drawn_ = false;
+    std::string caption;
+    bool active;
+    int lastStep = -1; // redraw only when the shown percentage changes
+    bool drawn = false;
 };
 
 } // namespace Host

@@ -123,14 +123,17 @@ int main(int argc, char** argv) {
     // A first word that names no subcommand is reported as such, not as a missing subcommand.
     const std::string first = argc > 1 ? argv[1] : "";
     const auto isSubcommand = [&](const std::string& name) {
-        for (const CLI::App* sub : app.get_subcommands({}))
-            if (sub->get_name() == name)
+        for (const CLI::App* sub : app.get_subcommands({})) {
+            if (sub->get_name() == name) {
                 return true;
+            }
+        }
         return false;
     };
-    if (!first.empty() && first[0] != '-' && !isSubcommand(first))
+    if (!first.empty() && first[0] != '-' && !isSubcommand(first)) {
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
                                 "' (info, render, save, validate, edit or snapshot; see --help)");
+    }
 
     try {
         app.parse(argc, argv);

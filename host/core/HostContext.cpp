@@ -24,8 +24,9 @@ constexpr double kSecondsPerNano = 1e-9;
 constexpr VstInt32 kQuartersPerBar = 4; // the transport reports 4/4 time
 
 void copyHostString(void* ptr, const char* text) {
-    if (!ptr)
+    if (!ptr) {
         return;
+    }
     auto* out = static_cast<char*>(ptr);
     std::strncpy(out, text, kHostStringSize - 1);
     out[kHostStringSize - 1] = '\0';
@@ -34,68 +35,76 @@ void copyHostString(void* ptr, const char* text) {
 constexpr std::string_view kCanDoSizeWindow = "sizeWindow";
 
 bool hostCanDo(const char* text, bool canSizeWindow) {
-    if (!text)
+    if (!text) {
         return false;
-    if (canSizeWindow && std::string_view(text) == kCanDoSizeWindow)
+    }
+    if (canSizeWindow && std::string_view(text) == kCanDoSizeWindow) {
         return true;
+    }
     constexpr std::string_view kAnswersYes[] = {"sendVstEvents", "sendVstMidiEvent",
                                                 "sendVstTimeInfo", "startStopProcess"};
     const std::string_view asked(text);
-    for (std::string_view yes : kAnswersYes)
-        if (asked == yes)
+    for (std::string_view yes : kAnswersYes) {
+        if (asked == yes) {
             return true;
+        }
+    }
     return false;
 }
 
 } // namespace
 
-HostContext::LoadingScope::LoadingScope(HostContext& context) : previous_(loadingContext) {
+HostContext::LoadingScope::LoadingScope(HostContext& context) : previous(loadingContext) {
     loadingContext = &context;
 }
 
-HostContext::LoadingScope::~LoadingScope() { loadingContext = previous_; }
+HostContext::LoadingScope::~LoadingScope() { loadingContext = previous; }
 
 VstIntPtr VST_CALL HostContext::callback(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                          VstIntPtr value, void* ptr, float opt) {
     HostContext* context = loadingContext;
-    if (!context && effect && effect->user)
+    if (!context && effect && effect->user) {
         context = static_cast<HostContext*>(effect->user);
-    if (!context)
+    }
+    if (!context) {
         context = &fallbackContext();
+    }
     return context->answer(effect, opcode, index, value, ptr, opt);
 }
 
 void HostContext::attach(AEffect* effect) {
-    effect_ = effect;
+    aeffect = effect;
     effect->user = this;
 }
 
 void HostContext::setTransport(std::int64_t frame, bool playing) noexcept {
-    transportChanged_ = transportChanged_ || playing != playing_;
-    frame_ = frame;
-    playing_ = playing;
+    transportChanged = transportChanged || playing != transportPlaying;
+    position = frame;
+    transportPlaying = playing;
 }
 
 const VstTimeInfo* HostContext::timeInfo() noexcept {
-    const double seconds = static_cast<double>(frame_) / sampleRate_;
+    const double seconds = static_cast<double>(position) / currentRate;
     VstTimeInfo info{};
-    info.samplePos = static_cast<double>(frame_);
-    info.sampleRate = sampleRate_;
+    info.samplePos = static_cast<double>(position);
+    info.sampleRate = currentRate;
     info.nanoSeconds = seconds / kSecondsPerNano;
-    info.tempo = tempoMap_ ? tempoMap_->bpmAt(seconds) : 120.0;
-    info.ppqPos = tempoMap_ ? tempoMap_->quartersAt(seconds) : seconds * info.tempo / 60.0;
+    info.tempo = tempoMap ? tempoMap->bpmAt(seconds) : 120.0;
+    info.ppqPos = tempoMap ? tempoMap->quartersAt(seconds) : seconds * info.tempo / 60.0;
     info.barStartPos = std::floor(info.ppqPos / kQuartersPerBar) * kQuartersPerBar;
     info.timeSigNumerator = kQuartersPerBar;
     info.timeSigDenominator = 4;
     info.flags =
         kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
-    if (playing_)
+    if (transportPlaying) {
         info.flags |= kVstTransportPlaying;
-    if (transportChanged_)
+    }
+    if (transportChanged) {
         info.flags |= kVstTransportChanged;
-    transportChanged_ = false;
-    timeInfo_ = info;
-    return &timeInfo_;
+    }
+    transportChanged = false;
+    timeRecord = info;
+    return &timeRecord;
 }
 
 VstIntPtr HostContext::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
@@ -104,15 +113,15 @@ VstIntPtr HostContext::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, 
     case audioMasterVersion:
         return kHostVersion;
     case audioMasterCurrentId: {
-        const AEffect* known = effect ? effect : effect_;
+        const AEffect* known = effect ? effect : aeffect;
         return known ? known->uniqueID : 0;
     }
     case audioMasterGetTime:
         return reinterpret_cast<VstIntPtr>(timeInfo());
     case audioMasterGetSampleRate:
-        return static_cast<VstIntPtr>(sampleRate_);
+        return static_cast<VstIntPtr>(currentRate);
     case audioMasterGetBlockSize:
-        return blockSize_;
+        return largestBlock;
     case audioMasterGetVendorString:
         copyHostString(ptr, kHostVendor);
         return 1;
@@ -122,11 +131,11 @@ VstIntPtr HostContext::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, 
     case audioMasterGetVendorVersion:
         return kHostVendorVersion;
     case audioMasterCanDo:
-        return hostCanDo(static_cast<const char*>(ptr), static_cast<bool>(windowSizer_)) ? 1 : 0;
+        return hostCanDo(static_cast<const char*>(ptr), static_cast<bool>(windowSizer)) ? 1 : 0;
     case audioMasterSizeWindow: {
         // index is the width, value the height; a size that does not fit an int is refused.
         const bool fits = index > 0 && value > 0 && value <= INT32_MAX;
-        return fits && windowSizer_ && windowSizer_(index, static_cast<int>(value)) ? 1 : 0;
+        return fits && windowSizer && windowSizer(index, static_cast<int>(value)) ? 1 : 0;
     }
     default:
         return 0;

@@ -35,14 +35,14 @@ public:
         LoadingScope& operator=(const LoadingScope&) = delete;
 
     private:
-        HostContext* previous_;
+        HostContext* previous;
     };
 
     void attach(AEffect* effect);
-    void setSampleRate(double rate) { sampleRate_ = rate; }
-    void setBlockSize(VstInt32 frames) { blockSize_ = frames; }
+    void setSampleRate(double rate) { currentRate = rate; }
+    void setBlockSize(VstInt32 frames) { largestBlock = frames; }
     // Song whose tempo the transport reports (null: a steady 120 BPM).
-    void setTempoMap(const TempoMap* map) { tempoMap_ = map; }
+    void setTempoMap(const TempoMap* map) { tempoMap = map; }
     // Transport position and state for the next block (audio thread, no allocation).
     void setTransport(std::int64_t frame, bool playing) noexcept;
 
@@ -50,10 +50,10 @@ public:
     // done. Empty while no editor window is open: the host then answers 0 and cannot do
     // "sizeWindow". User-interface thread.
     using WindowSizer = std::function<bool(int width, int height)>;
-    void setWindowSizer(WindowSizer sizer) { windowSizer_ = std::move(sizer); }
+    void setWindowSizer(WindowSizer sizer) { windowSizer = std::move(sizer); }
 
-    double sampleRate() const { return sampleRate_; }
-    VstInt32 blockSize() const { return blockSize_; }
+    double sampleRate() const { return currentRate; }
+    VstInt32 blockSize() const { return largestBlock; }
 
     // The host's answer to one callback opcode.
     VstIntPtr answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
@@ -62,15 +62,15 @@ public:
 private:
     const VstTimeInfo* timeInfo() noexcept;
 
-    AEffect* effect_ = nullptr;
-    double sampleRate_ = kDefaultSampleRate; // Hz
-    VstInt32 blockSize_ = kDefaultBlockSize; // largest block in frames
-    const TempoMap* tempoMap_ = nullptr;
-    WindowSizer windowSizer_;
-    std::int64_t frame_ = 0; // transport position in frames
-    bool playing_ = false;
-    bool transportChanged_ = true;
-    VstTimeInfo timeInfo_{};
+    AEffect* aeffect = nullptr;
+    double currentRate = kDefaultSampleRate; // Hz
+    VstInt32 largestBlock = kDefaultBlockSize; // largest block in frames
+    const TempoMap* tempoMap = nullptr;
+    WindowSizer windowSizer;
+    std::int64_t position = 0; // transport position in frames
+    bool transportPlaying = false;
+    bool transportChanged = true;
+    VstTimeInfo timeRecord{};
 };
 
 } // namespace Host

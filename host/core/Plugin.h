@@ -28,10 +28,10 @@ public:
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
-    const std::string& path() const { return path_; }
-    const AEffect& effect() const { return *effect_; }
-    HostContext& host() { return *host_; }
-    bool hasFlag(VstInt32 flag) const { return (effect_->flags & flag) != 0; }
+    const std::string& path() const { return filePath; }
+    const AEffect& effect() const { return *aeffect; }
+    HostContext& host() { return *hostContext; }
+    bool hasFlag(VstInt32 flag) const { return (aeffect->flags & flag) != 0; }
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f);
@@ -59,12 +59,12 @@ public:
     void processBlock(float** inputs, float** outputs, VstInt32 frames) noexcept;
 
 private:
-    std::string path_;
-    std::unique_ptr<SharedLibrary> library_;
-    std::unique_ptr<HostContext> host_; // address stays fixed: the plug-in keeps it
-    AEffect* effect_ = nullptr;
-    bool resumed_ = false;
-    std::vector<std::uint8_t> chunkBuffer_; // last chunk given, kept while the plug-in may read it
+    std::string filePath;
+    std::unique_ptr<SharedLibrary> library;
+    std::unique_ptr<HostContext> hostContext; // address stays fixed: the plug-in keeps it
+    AEffect* aeffect = nullptr;
+    bool resumed = false;
+    std::vector<std::uint8_t> chunkBuffer; // last chunk given, kept while the plug-in may read it
 };
 
 } // namespace Host

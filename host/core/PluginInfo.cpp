@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "host/core/HostRecords.h"
-#include "host/io/JsonWriter.h"
+#include "host/io/Json.h"
 #include "host/core/Plugin.h"
 
 namespace Host {
@@ -72,16 +72,18 @@ std::vector<std::string> readProgramNames(Plugin& plugin, int count, int current
         buffer[Plugin::kStringBufferSize - 1] = '\0';
         names.emplace_back(buffer);
     }
-    if (indexed)
+    if (indexed) {
         return names;
+    }
     // Older plug-ins name only the current program: visit each one, then return.
     names.clear();
     for (int i = 0; i < count; ++i) {
         plugin.setProgram(i);
         names.push_back(plugin.text(effGetProgramName));
     }
-    if (count > 0)
+    if (count > 0) {
         plugin.setProgram(current);
+    }
     return names;
 }
 
@@ -91,9 +93,11 @@ std::string canDoWord(std::int64_t answer) {
 
 std::string pinFlagText(std::int32_t flags) {
     std::string text;
-    for (const FlagName& f : kPinFlagNames)
-        if (flags & f.flag)
+    for (const FlagName& f : kPinFlagNames) {
+        if (flags & f.flag) {
             text += (text.empty() ? "" : "|") + std::string(f.name);
+        }
+    }
     return text.empty() ? "none" : text;
 }
 
@@ -103,33 +107,26 @@ std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-void writePins(JsonWriter& json, const std::vector<PinInfo>& pins) {
-    json.beginArray();
+Json pinsJson(const std::vector<PinInfo>& pins) {
+    Json list = Json::array();
     for (const PinInfo& pin : pins) {
-        json.beginObject();
-        json.key("index");
-        json.value(pin.index);
-        json.key("given");
-        json.value(pin.given);
+        Json entry = {{"index", pin.index}, {"given", pin.given}};
         if (pin.given) {
-            json.key("label");
-            json.value(pin.label);
-            json.key("shortLabel");
-            json.value(pin.shortLabel);
-            json.key("flags");
-            json.value(static_cast<std::int64_t>(pin.flags));
-            json.key("arrangement");
-            json.value(static_cast<std::int64_t>(pin.arrangement));
+            entry["label"] = jsonText(pin.label);
+            entry["shortLabel"] = jsonText(pin.shortLabel);
+            entry["flags"] = pin.flags;
+            entry["arrangement"] = pin.arrangement;
         }
-        json.endObject();
+        list.push_back(std::move(entry));
     }
-    json.endArray();
+    return list;
 }
 
 void printPins(std::ostringstream& out, const char* title, const std::vector<PinInfo>& pins) {
     out << "\n" << title << "\n";
-    if (pins.empty())
+    if (pins.empty()) {
         out << "  (none)\n";
+    }
     for (const PinInfo& pin : pins) {
         out << "  " << pin.index << "  ";
         if (!pin.given) {
@@ -263,10 +260,12 @@ PluginInfo PluginInfo::gather(Plugin& plugin) {
         info.canDo.push_back(
             {text, static_cast<std::int64_t>(plugin.dispatch(effCanDo, 0, 0, buffer))});
     }
-    for (int i = 0; i < e.numInputs; ++i)
+    for (int i = 0; i < e.numInputs; ++i) {
         info.inputs.push_back(readPin(plugin, effGetInputProperties, i));
-    for (int i = 0; i < e.numOutputs; ++i)
+    }
+    for (int i = 0; i < e.numOutputs; ++i) {
         info.outputs.push_back(readPin(plugin, effGetOutputProperties, i));
+    }
 
     for (int i = 0; i < e.numParams; ++i) {
         ParameterInfo p;
@@ -289,8 +288,9 @@ std::string PluginInfo::toText() const {
         out << padded(name, 16) << value << "\n";
     };
     std::string flagText;
-    for (const std::string& name : flagNames(flags))
+    for (const std::string& name : flagNames(flags)) {
         flagText += (flagText.empty() ? "" : " ") + name;
+    }
     char flagHex[16];
     std::snprintf(flagHex, sizeof flagHex, "0x%X", static_cast<unsigned>(flags));
 
@@ -313,8 +313,9 @@ std::string PluginInfo::toText() const {
     row("Parameters", std::to_string(numParams));
 
     out << "\nCan do\n";
-    for (const CanDoAnswer& c : canDo)
+    for (const CanDoAnswer& c : canDo) {
         out << "  " << padded(c.text, 32) << canDoWord(c.answer) << "\n";
+    }
     printPins(out, "Input pins", inputs);
     printPins(out, "Output pins", outputs);
 
@@ -325,11 +326,12 @@ std::string PluginInfo::toText() const {
         displayWidth = std::max(displayWidth, p.display.size());
     }
     out << "\nParameters\n";
-    if (parameters.empty())
+    if (parameters.empty()) {
         out << "  (none)\n";
-    else
+    } else {
         out << "  " << padded("#", 6) << padded("name", nameWidth + 2)
             << padded("label", labelWidth + 2) << padded("display", displayWidth + 2) << "value\n";
+    }
     for (const ParameterInfo& p : parameters) {
         char value[32];
         std::snprintf(value, sizeof value, "%.6f", static_cast<double>(p.value));
@@ -340,98 +342,63 @@ std::string PluginInfo::toText() const {
 
     out << "\nPrograms" << (programNamesIndexed ? "" : " (names read by switching programs)")
         << "\n";
-    if (programs.empty())
+    if (programs.empty()) {
         out << "  (none)\n";
-    for (std::size_t i = 0; i < programs.size(); ++i)
+    }
+    for (std::size_t i = 0; i < programs.size(); ++i) {
         out << "  " << padded(std::to_string(i), 6) << programs[i] << "\n";
+    }
     return out.str();
 }
 
 std::string PluginInfo::toJson() const {
-    JsonWriter json;
-    json.beginObject();
-    json.key("path");
-    json.value(path);
-    json.key("effectName");
-    json.value(effectName);
-    json.key("vendor");
-    json.value(vendor);
-    json.key("product");
-    json.value(product);
-    json.key("vendorVersion");
-    json.value(vendorVersion);
-    json.key("uniqueId");
-    json.value(static_cast<std::int64_t>(uniqueId));
-    json.key("uniqueIdText");
-    json.value(fourCharText(uniqueId));
-    json.key("version");
-    json.value(static_cast<std::int64_t>(version));
-    json.key("vstVersion");
-    json.value(vstVersion);
-    json.key("category");
-    json.value(category);
-    json.key("categoryName");
-    json.value(categoryName(category));
-    json.key("flags");
-    json.value(static_cast<std::int64_t>(flags));
-    json.key("flagNames");
-    json.beginArray();
-    for (const std::string& name : flagNames(flags))
-        json.value(name);
-    json.endArray();
-    json.key("numInputs");
-    json.value(numInputs);
-    json.key("numOutputs");
-    json.value(numOutputs);
-    json.key("numParams");
-    json.value(numParams);
-    json.key("numPrograms");
-    json.value(numPrograms);
-    json.key("initialDelay");
-    json.value(initialDelay);
-    json.key("tailSize");
-    json.value(tailSize);
-    json.key("canDo");
-    json.beginObject();
+    Json names = Json::array();
+    for (const std::string& name : flagNames(flags)) {
+        names.push_back(name);
+    }
+    Json answers = Json::object();
     for (const CanDoAnswer& c : canDo) {
-        json.key(c.text);
-        json.value(c.answer);
+        answers[c.text] = c.answer;
     }
-    json.endObject();
-    json.key("inputs");
-    writePins(json, inputs);
-    json.key("outputs");
-    writePins(json, outputs);
-    json.key("parameters");
-    json.beginArray();
+    Json params = Json::array();
     for (const ParameterInfo& p : parameters) {
-        json.beginObject();
-        json.key("index");
-        json.value(p.index);
-        json.key("name");
-        json.value(p.name);
-        json.key("label");
-        json.value(p.label);
-        json.key("display");
-        json.value(p.display);
-        json.key("value");
-        json.value(static_cast<double>(p.value));
-        json.key("automatable");
-        json.value(p.automatable);
-        json.endObject();
+        params.push_back({{"index", p.index},
+                          {"name", jsonText(p.name)},
+                          {"label", jsonText(p.label)},
+                          {"display", jsonText(p.display)},
+                          {"value", p.value},
+                          {"automatable", p.automatable}});
     }
-    json.endArray();
-    json.key("currentProgram");
-    json.value(currentProgram);
-    json.key("programNamesIndexed");
-    json.value(programNamesIndexed);
-    json.key("programs");
-    json.beginArray();
-    for (const std::string& name : programs)
-        json.value(name);
-    json.endArray();
-    json.endObject();
-    return json.str() + "\n";
+    Json programList = Json::array();
+    for (const std::string& name : programs) {
+        programList.push_back(jsonText(name));
+    }
+    return jsonDocument({{"path", jsonText(path)},
+                         {"effectName", jsonText(effectName)},
+                         {"vendor", jsonText(vendor)},
+                         {"product", jsonText(product)},
+                         {"vendorVersion", vendorVersion},
+                         {"uniqueId", uniqueId},
+                         {"uniqueIdText", jsonText(fourCharText(uniqueId))},
+                         {"version", version},
+                         {"vstVersion", vstVersion},
+                         {"category", category},
+                         {"categoryName", categoryName(category)},
+                         {"flags", flags},
+                         {"flagNames", names},
+                         {"numInputs", numInputs},
+                         {"numOutputs", numOutputs},
+                         {"numParams", numParams},
+                         {"numPrograms", numPrograms},
+                         {"initialDelay", initialDelay},
+                         {"tailSize", tailSize},
+                         {"canDo", answers},
+                         {"inputs", pinsJson(inputs)},
+                         {"outputs", pinsJson(outputs)},
+                         {"parameters", params},
+                         {"currentProgram", currentProgram},
+                         {"programNamesIndexed", programNamesIndexed},
+                         {"programs", programList}});
 }
 
 } // namespace Host

@@ -15,9 +15,9 @@ namespace {
 class EventList {
 public:
     explicit EventList(std::size_t capacity)
-        : storage_(std::make_unique<VstIntPtr[]>(wordsFor(capacity))) {}
+        : storage(std::make_unique<VstIntPtr[]>(wordsFor(capacity))) {}
 
-    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage_.get()); }
+    VstEvents* get() { return reinterpret_cast<VstEvents*>(storage.get()); }
 
 private:
     // Pointer-sized words holding the header and max(capacity, 2) event pointers.
@@ -27,7 +27,7 @@ private:
         return (bytes + sizeof(VstIntPtr) - 1) / sizeof(VstIntPtr);
     }
 
-    std::unique_ptr<VstIntPtr[]> storage_;
+    std::unique_ptr<VstIntPtr[]> storage;
 };
 
 // Largest number of events that fall into one block.
@@ -35,8 +35,9 @@ std::size_t mostEventsPerBlock(const std::vector<ScheduledEvent>& events, int bl
     std::size_t most = 0;
     std::size_t first = 0;
     for (std::size_t i = 0; i < events.size(); ++i) {
-        if (i == 0 || events[i].frame / blockSize != events[first].frame / blockSize)
+        if (i == 0 || events[i].frame / blockSize != events[first].frame / blockSize) {
             first = i;
+        }
         most = std::max(most, i - first + 1);
     }
     return most;
@@ -44,12 +45,13 @@ std::size_t mostEventsPerBlock(const std::vector<ScheduledEvent>& events, int bl
 
 } // namespace
 
-Renderer::Renderer(Plugin& plugin, int blockSize) : plugin_(plugin), blockSize_(blockSize) {}
+Renderer::Renderer(Plugin& plugin, int blockSize)
+    : hostedPlugin(plugin), framesPerBlock(blockSize) {}
 
 RenderStats Renderer::render(const std::vector<ScheduledEvent>& events, std::int64_t totalFrames,
                              AudioSink& sink, const Progress& progress) {
-    const AEffect& effect = plugin_.effect();
-    const auto block = static_cast<std::size_t>(blockSize_);
+    const AEffect& effect = hostedPlugin.effect();
+    const auto block = static_cast<std::size_t>(framesPerBlock);
     const int inputs = effect.numInputs;
     const int outputs = effect.numOutputs;
 
@@ -59,10 +61,12 @@ RenderStats Renderer::render(const std::vector<ScheduledEvent>& events, std::int
     std::vector<std::vector<float>> outBuffers(static_cast<std::size_t>(outputs),
                                                std::vector<float>(block, 0.0f));
     std::vector<float*> inPointers, outPointers;
-    for (auto& b : inBuffers)
+    for (auto& b : inBuffers) {
         inPointers.push_back(b.data());
-    for (auto& b : outBuffers)
+    }
+    for (auto& b : outBuffers) {
         outPointers.push_back(b.data());
+    }
     inPointers.push_back(nullptr); // never empty, so data() is a valid array
     outPointers.push_back(nullptr);
 
@@ -72,19 +76,20 @@ RenderStats Renderer::render(const std::vector<ScheduledEvent>& events, std::int
         m = VstMidiEvent{};
         m.type = kVstMidiType;
         m.byteSize = sizeof(VstMidiEvent);
-        for (int b = 0; b < 3; ++b)
+        for (int b = 0; b < 3; ++b) {
             m.midiData[b] = static_cast<char>(events[i].bytes[b]);
+        }
     }
-    EventList list(mostEventsPerBlock(events, blockSize_));
+    EventList list(mostEventsPerBlock(events, framesPerBlock));
 
     RenderStats stats;
     std::vector<double> sumSquares(static_cast<std::size_t>(outputs), 0.0);
     stats.peak.assign(static_cast<std::size_t>(outputs), 0.0);
 
     std::size_t next = 0;
-    for (std::int64_t start = 0; start < totalFrames; start += blockSize_) {
+    for (std::int64_t start = 0; start < totalFrames; start += framesPerBlock) {
         const auto frames =
-            static_cast<int>(std::min<std::int64_t>(blockSize_, totalFrames - start));
+            static_cast<int>(std::min<std::int64_t>(framesPerBlock, totalFrames - start));
         const std::int64_t end = start + frames;
 
         VstEvents* eventList = list.get();
@@ -100,13 +105,15 @@ RenderStats Renderer::render(const std::vector<ScheduledEvent>& events, std::int
             pointers[eventList->numEvents++] = reinterpret_cast<VstEvent*>(&m);
             ++next;
         }
-        for (auto& b : inBuffers) // silent inputs, even if the plug-in wrote into them
+        for (auto& b : inBuffers) { // silent inputs, even if the plug-in wrote into them
             std::fill(b.begin(), b.end(), 0.0f);
-        plugin_.host().setTransport(start, true);
-        if (eventList->numEvents > 0)
-            plugin_.processEvents(eventList);
+        }
+        hostedPlugin.host().setTransport(start, true);
+        if (eventList->numEvents > 0) {
+            hostedPlugin.processEvents(eventList);
+        }
         stats.eventsSent += eventList->numEvents;
-        plugin_.processBlock(inPointers.data(), outPointers.data(), frames);
+        hostedPlugin.processBlock(inPointers.data(), outPointers.data(), frames);
 
         for (int c = 0; c < outputs; ++c) {
             float* samples = outPointers[static_cast<std::size_t>(c)];
@@ -124,14 +131,16 @@ RenderStats Renderer::render(const std::vector<ScheduledEvent>& events, std::int
         }
         sink.write(outPointers.data(), frames);
         stats.frames = end;
-        if (progress)
+        if (progress) {
             progress(end, totalFrames);
+        }
     }
-    plugin_.host().setTransport(stats.frames, false);
+    hostedPlugin.host().setTransport(stats.frames, false);
 
-    for (double sum : sumSquares)
+    for (double sum : sumSquares) {
         stats.rms.push_back(stats.frames > 0 ? std::sqrt(sum / static_cast<double>(stats.frames))
                                              : 0.0);
+    }
     return stats;
 }
 

@@ -34,8 +34,8 @@ public:
                        AudioSink& sink, const Progress& progress = {});
 
 private:
-    Plugin& plugin_;
-    int blockSize_;
+    Plugin& hostedPlugin;
+    int framesPerBlock;
 };
 
 } // namespace Host

@@ -24,8 +24,9 @@ std::string windowsErrorText(DWORD error) {
                        0, text, sizeof text, nullptr);
     std::string message(text, length);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.'))
+                                message.back() == ' ' || message.back() == '.')) {
         message.pop_back();
+    }
     return message.empty() ? "unknown reason" : message;
 }
 
@@ -38,16 +39,16 @@ SharedLibrary::SharedLibrary(const std::string& path) {
     const std::filesystem::path full = std::filesystem::absolute(pathFromArgument(path), ignored);
 #ifdef _WIN32
     // The plug-in's own folder is searched first for the DLLs it needs.
-    handle_ = reinterpret_cast<void*>(
+    handle = reinterpret_cast<void*>(
         LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
-    if (!handle_) {
+    if (!handle) {
         const DWORD error = GetLastError();
         throw HostError(path + " is not a loadable module: " + windowsErrorText(error) +
                         " (Windows error " + std::to_string(error) + ")");
     }
 #else
-    handle_ = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
+    handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
         const char* reason = dlerror();
         throw HostError(path + " is not a loadable module: " + (reason ? reason : "unknown"));
     }
@@ -56,9 +57,9 @@ SharedLibrary::SharedLibrary(const std::string& path) {
 
 void* SharedLibrary::symbol(const char* name) const {
 #ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 #else
-    return dlsym(handle_, name);
+    return dlsym(handle, name);
 #endif
 }
 

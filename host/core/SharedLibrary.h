@@ -18,7 +18,7 @@ public:
     void* symbol(const char* name) const;
 
 private:
-    void* handle_ = nullptr;
+    void* handle = nullptr;
 };
 
 } // namespace Host

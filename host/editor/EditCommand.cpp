@@ -33,9 +33,9 @@ class SignalWatch {
         install(SIGUSR1, onReport, 2);
     }
     ~SignalWatch() {
-        sigaction(SIGINT, &previous_[0], nullptr);
-        sigaction(SIGTERM, &previous_[1], nullptr);
-        sigaction(SIGUSR1, &previous_[2], nullptr);
+        sigaction(SIGINT, &previous[0], nullptr);
+        sigaction(SIGTERM, &previous[1], nullptr);
+        sigaction(SIGUSR1, &previous[2], nullptr);
     }
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
@@ -52,34 +52,38 @@ class SignalWatch {
         struct sigaction action {};
         action.sa_handler = handler;
         sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, &previous_[slot]);
+        sigaction(signal, &action, &previous[slot]);
     }
 
-    struct sigaction previous_[3]{};
+    struct sigaction previous[3]{};
 };
 
 // The files the options ask for: parameter report and bank file.
 void writeOutputs(Plugin& plugin, const EditOptions& options) {
-    if (!options.report.empty())
+    if (!options.report.empty()) {
         writeParameterReport(plugin, options.report);
-    if (!options.saveBank.empty())
+    }
+    if (!options.saveBank.empty()) {
         writeWholeFile(options.saveBank, capturePatch(plugin, FxKind::Bank).serialize());
+    }
 }
 
 } // namespace
 
 void runEdit(const EditOptions& options, std::ostream& out) {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
+    if (!display || !*display) {
         throw HostError("no X display (DISPLAY is not set)");
+    }
     Plugin plugin(options.plugin);
     SignalWatch signals;
     EditorSession session(plugin, nullptr, options.program);
     out << "editing " << plugin.path() << " (" << session.window().width() << " x "
         << session.window().height() << "): close the window or press Ctrl+C to end" << std::endl;
     while (!signals.stop() && session.service()) {
-        if (signals.takeReport())
+        if (signals.takeReport()) {
             writeOutputs(plugin, options);
+        }
     }
     writeOutputs(plugin, options);
 }

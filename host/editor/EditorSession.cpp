@@ -11,131 +11,145 @@ namespace {
 
 std::vector<float*> pointers(std::vector<std::vector<float>>& channels) {
     std::vector<float*> out;
-    for (auto& channel : channels)
+    for (auto& channel : channels) {
         out.push_back(channel.data());
+    }
     return out;
 }
 
 std::string windowTitle(Plugin& plugin) {
     std::string name = plugin.text(effGetEffectName);
-    if (name.empty())
+    if (name.empty()) {
         name = plugin.text(effGetProductString);
-    if (name.empty())
+    }
+    if (name.empty()) {
         name = std::filesystem::path(plugin.path()).filename().string();
+    }
     return name + " - vornalux-host";
 }
 
 } // namespace
 
 EditorSession::EditorSession(Plugin& plugin, const char* displayName, std::optional<int> program)
-    : plugin_(plugin) {
-    if (!plugin.hasFlag(effFlagsHasEditor))
+    : hostedPlugin(plugin) {
+    if (!plugin.hasFlag(effFlagsHasEditor)) {
         throw HostError("the plug-in has no editor (no effFlagsHasEditor)");
+    }
     if (program) {
         const int count = plugin.effect().numPrograms;
-        if (*program < 0 || *program >= count)
+        if (*program < 0 || *program >= count) {
             throw UsageError("program " + std::to_string(*program) +
                              " is out of range: the plug-in has " + std::to_string(count) +
                              " programs");
+        }
     }
     plugin.setSampleRate(kSampleRate);
     plugin.setBlockSize(kBlockFrames);
-    if (program)
+    if (program) {
         plugin.setProgram(*program);
+    }
     // At least one channel each way, so that no plug-in is handed a null channel array.
     const auto channels = [](VstInt32 count) {
         return static_cast<std::size_t>(std::max(count, 1));
     };
-    inputs_.assign(channels(plugin.effect().numInputs), std::vector<float>(kBlockFrames, 0.0f));
-    outputs_.assign(channels(plugin.effect().numOutputs), std::vector<float>(kBlockFrames, 0.0f));
-    inputPointers_ = pointers(inputs_);
-    outputPointers_ = pointers(outputs_);
+    inputs.assign(channels(plugin.effect().numInputs), std::vector<float>(kBlockFrames, 0.0f));
+    outputs.assign(channels(plugin.effect().numOutputs), std::vector<float>(kBlockFrames, 0.0f));
+    inputPointers = pointers(inputs);
+    outputPointers = pointers(outputs);
     plugin.resume();
 
     // Some editors tell their size only once open: the window follows at the first service.
     const Size size = editorSize().value_or(Size{kFallbackWidth, kFallbackHeight});
-    window_ =
+    editorWindow =
         std::make_unique<EditorWindow>(displayName, size.width, size.height, windowTitle(plugin));
     // Editors may ask for their size while they open.
     plugin.host().setWindowSizer(
         [this](int width, int height) { return sizeWindow(width, height); });
-    plugin.dispatch(effEditOpen, 0, 0, window_->handle());
-    editorOpen_ = true;
-    lastEditorSize_ = editorSize();
-    if (lastEditorSize_)
-        window_->resize(lastEditorSize_->width, lastEditorSize_->height);
+    plugin.dispatch(effEditOpen, 0, 0, editorWindow->handle());
+    editorOpen = true;
+    lastEditorSize = editorSize();
+    if (lastEditorSize) {
+        editorWindow->resize(lastEditorSize->width, lastEditorSize->height);
+    }
     try {
-        window_->show();
+        editorWindow->show();
     } catch (...) {
         // The destructor does not run for a half-built session.
         plugin.dispatch(effEditClose);
         plugin.host().setWindowSizer({});
         throw;
     }
-    started_ = lastIdle_ = std::chrono::steady_clock::now();
+    started = lastIdle = std::chrono::steady_clock::now();
 }
 
 EditorSession::~EditorSession() {
-    if (editorOpen_)
-        plugin_.dispatch(effEditClose);
-    plugin_.host().setWindowSizer({});
-    window_.reset();
-    plugin_.suspend();
+    if (editorOpen) {
+        hostedPlugin.dispatch(effEditClose);
+    }
+    hostedPlugin.host().setWindowSizer({});
+    editorWindow.reset();
+    hostedPlugin.suspend();
 }
 
 std::optional<EditorSession::Size> EditorSession::editorSize() {
     ERect* rect = nullptr;
-    plugin_.dispatch(effEditGetRect, 0, 0, &rect);
-    if (!rect)
+    hostedPlugin.dispatch(effEditGetRect, 0, 0, &rect);
+    if (!rect) {
         return std::nullopt;
+    }
     const int width = rect->right - rect->left;
     const int height = rect->bottom - rect->top;
     if (width <= 0 || height <= 0 || width > EditorWindow::kMaxSide ||
-        height > EditorWindow::kMaxSide)
+        height > EditorWindow::kMaxSide) {
         return std::nullopt;
+        }
     return Size{width, height};
 }
 
 bool EditorSession::service() {
     using namespace std::chrono;
-    const auto next = lastIdle_ + milliseconds(kIdleIntervalMs);
+    const auto next = lastIdle + milliseconds(kIdleIntervalMs);
     const auto wait = duration_cast<milliseconds>(next - steady_clock::now()).count();
-    if (!window_->pump(static_cast<int>(std::max<decltype(wait)>(wait, 0))))
+    if (!editorWindow->pump(static_cast<int>(std::max<decltype(wait)>(wait, 0)))) {
         return false;
-    if (steady_clock::now() < next)
+    }
+    if (steady_clock::now() < next) {
         return true;
-    lastIdle_ = steady_clock::now();
-    plugin_.dispatch(effEditIdle);
+    }
+    lastIdle = steady_clock::now();
+    hostedPlugin.dispatch(effEditIdle);
     // An editor whose rectangle changed gets a window of the new size. Only a change counts, so
     // that a size asked for with audioMasterSizeWindow stays while the rectangle stays too.
     const auto size = editorSize();
-    if (size && (!lastEditorSize_ || size->width != lastEditorSize_->width ||
-                 size->height != lastEditorSize_->height))
-        window_->resize(size->width, size->height);
-    lastEditorSize_ = size;
+    if (size && (!lastEditorSize || size->width != lastEditorSize->width ||
+                 size->height != lastEditorSize->height)) {
+        editorWindow->resize(size->width, size->height);
+                 }
+    lastEditorSize = size;
     processSilence();
-    return window_->open();
+    return editorWindow->open();
 }
 
 bool EditorSession::sizeWindow(int width, int height) {
     if (width <= 0 || height <= 0 || width > EditorWindow::kMaxSide ||
-        height > EditorWindow::kMaxSide || !window_->open())
+        height > EditorWindow::kMaxSide || !editorWindow->open()) {
         return false;
-    window_->resize(width, height);
+        }
+    editorWindow->resize(width, height);
     return true;
 }
 
 void EditorSession::processSilence() {
     using namespace std::chrono;
-    const double seconds = duration<double>(steady_clock::now() - started_).count();
+    const double seconds = duration<double>(steady_clock::now() - started).count();
     const auto due = static_cast<std::int64_t>(seconds * kSampleRate);
-    for (int block = 0; block < kMaxBlocksPerService && framesProcessed_ < due; ++block) {
-        plugin_.host().setTransport(framesProcessed_, false);
-        plugin_.processBlock(inputPointers_.data(), outputPointers_.data(), kBlockFrames);
-        framesProcessed_ += kBlockFrames;
+    for (int block = 0; block < kMaxBlocksPerService && framesProcessed < due; ++block) {
+        hostedPlugin.host().setTransport(framesProcessed, false);
+        hostedPlugin.processBlock(inputPointers.data(), outputPointers.data(), kBlockFrames);
+        framesProcessed += kBlockFrames;
     }
     // After a long stall (a modal drag inside the editor) the transport skips ahead.
-    framesProcessed_ = std::max(framesProcessed_, due - kBlockFrames);
+    framesProcessed = std::max(framesProcessed, due - kBlockFrames);
 }
 
 } // namespace Host

@@ -34,7 +34,7 @@ class EditorSession {
     // One turn of the loop, waiting up to the next idle time for events. False once the window
     // was closed.
     bool service();
-    EditorWindow& window() { return *window_; }
+    EditorWindow& window() { return *editorWindow; }
 
   private:
     struct Size {
@@ -46,17 +46,17 @@ class EditorSession {
     bool sizeWindow(int width, int height);
     void processSilence();
 
-    Plugin& plugin_;
-    std::unique_ptr<EditorWindow> window_;
-    bool editorOpen_ = false;
-    std::optional<Size> lastEditorSize_; // editor rectangle at the last look
-    std::vector<std::vector<float>> inputs_;  // silent input channels
-    std::vector<std::vector<float>> outputs_; // discarded output channels
-    std::vector<float*> inputPointers_;
-    std::vector<float*> outputPointers_;
-    std::chrono::steady_clock::time_point lastIdle_;
-    std::chrono::steady_clock::time_point started_;
-    std::int64_t framesProcessed_ = 0; // transport position
+    Plugin& hostedPlugin;
+    std::unique_ptr<EditorWindow> editorWindow;
+    bool editorOpen = false;
+    std::optional<Size> lastEditorSize; // editor rectangle at the last look
+    std::vector<std::vector<float>> inputs;  // silent input channels
+    std::vector<std::vector<float>> outputs; // discarded output channels
+    std::vector<float*> inputPointers;
+    std::vector<float*> outputPointers;
+    std::chrono::steady_clock::time_point lastIdle;
+    std::chrono::steady_clock::time_point started;
+    std::int64_t framesProcessed = 0; // transport position
 };
 
 } // namespace Host

@@ -32,16 +32,20 @@ struct Channel {
     int shift = 0;
     int bits = 0;
     explicit Channel(unsigned long mask) {
-        if (mask == 0)
+        if (mask == 0) {
             return;
-        while (((mask >> shift) & 1ul) == 0)
+        }
+        while (((mask >> shift) & 1ul) == 0) {
             ++shift;
-        while (((mask >> (shift + bits)) & 1ul) != 0)
+        }
+        while (((mask >> (shift + bits)) & 1ul) != 0) {
             ++bits;
+        }
     }
     std::uint32_t value(unsigned long pixel) const {
-        if (bits == 0)
+        if (bits == 0) {
             return 0;
+        }
         const unsigned long v = (pixel >> shift) & ((1ul << bits) - 1ul);
         return bits >= kBitsPerChannel
                    ? static_cast<std::uint32_t>(v >> (bits - kBitsPerChannel))
@@ -58,59 +62,62 @@ int elapsedMs(std::chrono::steady_clock::time_point since) {
 } // namespace
 
 EditorWindow::EditorWindow(const char* displayName, int width, int height, const std::string& title)
-    : width_(std::clamp(width, 1, kMaxSide)), height_(std::clamp(height, 1, kMaxSide)) {
+    : windowWidth(std::clamp(width, 1, kMaxSide)), windowHeight(std::clamp(height, 1, kMaxSide)) {
     XSetErrorHandler(ignoreError);
     XSetIOErrorHandler(lostDisplay);
-    display_ = XOpenDisplay(displayName);
-    if (!display_) {
+    display = XOpenDisplay(displayName);
+    if (!display) {
         const char* name = displayName ? displayName : std::getenv("DISPLAY");
         throw HostError(std::string("cannot open X display ") + (name ? name : "(none)"));
     }
-    const int screen = DefaultScreen(display_);
-    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0,
-                                  static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
-                                  BlackPixel(display_, screen), BlackPixel(display_, screen));
-    XSelectInput(display_, window_, StructureNotifyMask);
-    XStoreName(display_, window_, title.c_str());
+    const int screen = DefaultScreen(display);
+    xWindow =
+        XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
+                            static_cast<unsigned>(windowWidth), static_cast<unsigned>(windowHeight),
+                            0, BlackPixel(display, screen), BlackPixel(display, screen));
+    XSelectInput(display, xWindow, StructureNotifyMask);
+    XStoreName(display, xWindow, title.c_str());
     XClassHint hint{};
     std::string name = "vornalux-host";
     hint.res_name = name.data();
     hint.res_class = name.data();
-    XSetClassHint(display_, window_, &hint);
-    deleteAtom_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-    Atom protocols[] = {deleteAtom_};
-    XSetWMProtocols(display_, window_, protocols, 1);
+    XSetClassHint(display, xWindow, &hint);
+    deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Atom protocols[] = {deleteAtom};
+    XSetWMProtocols(display, xWindow, protocols, 1);
     setFixedSize();
 }
 
 EditorWindow::~EditorWindow() {
-    if (!destroyed_)
-        XDestroyWindow(display_, window_);
-    XCloseDisplay(display_);
+    if (!destroyed) {
+        XDestroyWindow(display, xWindow);
+    }
+    XCloseDisplay(display);
 }
 
 void* EditorWindow::handle() const {
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window_));
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(xWindow));
 }
 
 void EditorWindow::setFixedSize() {
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = width_;
-    hints->min_height = hints->max_height = height_;
-    XSetWMNormalHints(display_, window_, hints);
+    hints->min_width = hints->max_width = windowWidth;
+    hints->min_height = hints->max_height = windowHeight;
+    XSetWMNormalHints(display, xWindow, hints);
     XFree(hints);
 }
 
 void EditorWindow::show() {
-    XMapRaised(display_, window_);
-    XFlush(display_);
+    XMapRaised(display, xWindow);
+    XFlush(display);
     const auto start = std::chrono::steady_clock::now();
     XEvent event;
     while (elapsedMs(start) < kMapWaitMs) {
-        if (XCheckTypedWindowEvent(display_, window_, MapNotify, &event))
+        if (XCheckTypedWindowEvent(display, xWindow, MapNotify, &event)) {
             return;
-        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+        }
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
         poll(&fd, 1, 50);
     }
     throw HostError("the X server did not show the editor's window");
@@ -119,49 +126,55 @@ void EditorWindow::show() {
 void EditorWindow::resize(int width, int height) {
     width = std::clamp(width, 1, kMaxSide);
     height = std::clamp(height, 1, kMaxSide);
-    if (destroyed_ || (width == width_ && height == height_))
+    if (destroyed || (width == windowWidth && height == windowHeight)) {
         return;
-    width_ = width;
-    height_ = height;
+    }
+    windowWidth = width;
+    windowHeight = height;
     setFixedSize();
-    XResizeWindow(display_, window_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
-    XFlush(display_);
+    XResizeWindow(display, xWindow, static_cast<unsigned>(windowWidth),
+                  static_cast<unsigned>(windowHeight));
+    XFlush(display);
 }
 
 bool EditorWindow::pump(int timeoutMs) {
-    if (XPending(display_) == 0 && timeoutMs > 0) {
-        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    if (XPending(display) == 0 && timeoutMs > 0) {
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
         poll(&fd, 1, timeoutMs);
     }
-    while (XPending(display_) > 0) {
+    while (XPending(display) > 0) {
         XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type == ClientMessage && event.xclient.window == window_ &&
-            static_cast<Atom>(event.xclient.data.l[0]) == deleteAtom_)
-            closed_ = true;
-        else if (event.type == DestroyNotify && event.xdestroywindow.window == window_)
-            destroyed_ = true;
+        XNextEvent(display, &event);
+        if (event.type == ClientMessage && event.xclient.window == xWindow &&
+            static_cast<Atom>(event.xclient.data.l[0]) == deleteAtom) {
+            closed = true;
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == xWindow) {
+            destroyed = true;
+        }
     }
     return open();
 }
 
 WindowPixels EditorWindow::capture() {
-    if (destroyed_)
+    if (destroyed) {
         throw HostError("the editor's window is gone: nothing to read back");
-    XSync(display_, False);
-    XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(width_),
-                              static_cast<unsigned>(height_), AllPlanes, ZPixmap);
-    if (!image)
+    }
+    XSync(display, False);
+    XImage* image = XGetImage(display, xWindow, 0, 0, static_cast<unsigned>(windowWidth),
+                              static_cast<unsigned>(windowHeight), AllPlanes, ZPixmap);
+    if (!image) {
         throw HostError("cannot read the editor's window back from the X server");
+    }
     const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
     WindowPixels pixels;
-    pixels.width = width_;
-    pixels.height = height_;
-    pixels.rgb.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+    pixels.width = windowWidth;
+    pixels.height = windowHeight;
+    pixels.rgb.resize(static_cast<std::size_t>(windowWidth) *
+                      static_cast<std::size_t>(windowHeight));
+    for (int y = 0; y < windowHeight; ++y) {
+        for (int x = 0; x < windowWidth; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            pixels.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+            pixels.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(windowWidth) +
                        static_cast<std::size_t>(x)] =
                 red.value(p) << 16 | green.value(p) << 8 | blue.value(p);
         }

@@ -31,8 +31,8 @@ class EditorWindow {
 
     // The window id as effEditOpen takes it.
     void* handle() const;
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return windowWidth; }
+    int height() const { return windowHeight; }
 
     // Shows the window and waits until the server has mapped it.
     void show();
@@ -41,20 +41,20 @@ class EditorWindow {
     // Handles the waiting events, waiting at most timeoutMs for the first one. Returns false once
     // the window was closed (WM_DELETE_WINDOW) or destroyed.
     bool pump(int timeoutMs);
-    bool open() const { return !closed_ && !destroyed_; }
+    bool open() const { return !closed && !destroyed; }
     // What the screen shows inside the window, the plug-in's windows included.
     WindowPixels capture();
 
   private:
     void setFixedSize();
 
-    _XDisplay* display_ = nullptr;
-    unsigned long window_ = 0;
-    unsigned long deleteAtom_ = 0; // WM_DELETE_WINDOW
-    int width_;
-    int height_;
-    bool closed_ = false;    // the window manager asked us to close
-    bool destroyed_ = false; // someone else destroyed the window
+    _XDisplay* display = nullptr;
+    unsigned long xWindow = 0;
+    unsigned long deleteAtom = 0; // WM_DELETE_WINDOW
+    int windowWidth;
+    int windowHeight;
+    bool closed = false;    // the window manager asked us to close
+    bool destroyed = false; // someone else destroyed the window
 };
 
 } // namespace Host

@@ -27,8 +27,9 @@ void runSnapshot(const SnapshotOptions& options, std::ostream& out) {
     // A file that cannot be written is reported before any window is opened.
     const std::filesystem::path folder = pathFromArgument(options.output).parent_path();
     std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
         throw HostError("cannot write " + options.output + ": no such folder " + folder.string());
+    }
     std::unique_ptr<XvfbServer> server;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
@@ -42,8 +43,9 @@ void runSnapshot(const SnapshotOptions& options, std::ostream& out) {
         EditorSession session(plugin, nullptr, options.program);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
         while (std::chrono::steady_clock::now() < until) {
-            if (!session.service())
+            if (!session.service()) {
                 throw HostError("the editor's window closed before it was read back");
+            }
         }
         pixels = session.window().capture();
     }

@@ -46,17 +46,19 @@ constexpr int kExecFailed = 127;
 XvfbServer::XvfbServer(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         throw HostError(std::string("cannot start Xvfb: ") + std::strerror(errno));
+    }
     const std::string fdText = std::to_string(fds[1]);
-    pid_ = fork();
-    if (pid_ < 0) {
+    pid = fork();
+    if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
         throw HostError(std::string("cannot start Xvfb: ") + std::strerror(errno));
     }
-    if (pid_ == 0)
+    if (pid == 0) {
         runServer(fds[1], fdText.c_str(), screen.c_str());
+    }
     close(fds[1]);
 
     // The number arrives as text ending in a newline; end of file means the server gave up.
@@ -66,18 +68,22 @@ XvfbServer::XvfbServer(int width, int height) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - start)
                                 .count();
-        if (waited >= kStartTimeoutMs)
+        if (waited >= kStartTimeoutMs) {
             break;
+        }
         pollfd fd{fds[0], POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(kStartTimeoutMs - waited)) <= 0)
+        if (poll(&fd, 1, static_cast<int>(kStartTimeoutMs - waited)) <= 0) {
             continue;
+        }
         char buffer[32];
         const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got <= 0)
+        if (got <= 0) {
             break;
+        }
         answer.append(buffer, static_cast<std::size_t>(got));
-        if (answer.find('\n') != std::string::npos)
+        if (answer.find('\n') != std::string::npos) {
             break;
+        }
     }
     close(fds[0]);
     const std::size_t end = answer.find('\n');
@@ -86,26 +92,27 @@ XvfbServer::XvfbServer(int width, int height) {
         throw HostError("no X display (DISPLAY is not set) and Xvfb could not be started (is "
                         "the xvfb package installed?)");
     }
-    name_ = ":" + answer.substr(0, end);
+    name = ":" + answer.substr(0, end);
 }
 
 XvfbServer::~XvfbServer() { stop(); }
 
 void XvfbServer::stop() {
-    if (pid_ <= 0)
+    if (pid <= 0) {
         return;
-    kill(pid_, SIGTERM);
+    }
+    kill(pid, SIGTERM);
     int status = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
+    while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kStopTimeoutMs)) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    pid_ = -1;
+    pid = -1;
 }
 
 } // namespace Host

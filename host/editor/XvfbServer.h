@@ -20,13 +20,13 @@ class XvfbServer {
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // The display name for XOpenDisplay and DISPLAY, e.g. ":12".
-    const std::string& displayName() const { return name_; }
+    const std::string& displayName() const { return name; }
 
   private:
     void stop();
 
-    pid_t pid_ = -1;
-    std::string name_;
+    pid_t pid = -1;
+    std::string name;
 };
 
 } // namespace Host

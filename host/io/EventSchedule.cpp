@@ -18,8 +18,9 @@ EventSchedule EventSchedule::build(const MidiFile& file, const TempoMap& tempo,
         schedule.events.push_back(s);
     }
     schedule.endFrame = tempo.frameAt(file.endTick(), sampleRate);
-    if (!schedule.events.empty())
+    if (!schedule.events.empty()) {
         schedule.endFrame = std::max(schedule.endFrame, schedule.events.back().frame);
+    }
     return schedule;
 }
 

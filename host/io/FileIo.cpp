@@ -37,33 +37,40 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 std::vector<std::uint8_t> readWholeFile(const std::string& path, const std::string& what) {
     const std::string context = "cannot read " + what + " " + path + ": ";
     std::error_code error;
-    if (std::filesystem::is_directory(pathFromArgument(path), error))
+    if (std::filesystem::is_directory(pathFromArgument(path), error)) {
         throw HostError(context + "it is a directory");
+    }
     FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    if (!file) {
         throw HostError(context + std::strerror(errno));
+    }
     std::vector<std::uint8_t> bytes;
     std::uint8_t block[1 << 16];
     for (;;) {
         const std::size_t n = std::fread(block, 1, sizeof block, file.get());
         bytes.insert(bytes.end(), block, block + n);
-        if (n < sizeof block)
+        if (n < sizeof block) {
             break;
+        }
     }
-    if (std::ferror(file.get()))
+    if (std::ferror(file.get())) {
         throw HostError(context + std::strerror(errno));
+    }
     return bytes;
 }
 
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string context = "cannot write " + path + ": ";
     FilePtr file(std::fopen(path.c_str(), "wb"));
-    if (!file)
+    if (!file) {
         throw HostError(context + std::strerror(errno));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
         throw HostError(context + std::strerror(errno));
-    if (std::fclose(file.release()) != 0)
+    }
+    if (std::fclose(file.release()) != 0) {
         throw HostError(context + std::strerror(errno));
+    }
 }
 
 } // namespace Host

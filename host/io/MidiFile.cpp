@@ -26,15 +26,17 @@ std::string hexByte(std::uint8_t value) {
 
 std::string fourChars(std::span<const std::uint8_t> bytes) {
     std::string text;
-    for (std::uint8_t b : bytes)
+    for (std::uint8_t b : bytes) {
         text += (b >= 0x20 && b < 0x7F) ? static_cast<char>(b) : '?';
+    }
     return text;
 }
 
 std::uint32_t readBigEndian(std::span<const std::uint8_t> bytes, std::size_t at, int count) {
     std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    }
     return value;
 }
 
@@ -42,32 +44,34 @@ std::uint32_t readBigEndian(std::span<const std::uint8_t> bytes, std::size_t at,
 class TrackReader {
 public:
     TrackReader(std::span<const std::uint8_t> file, std::size_t begin, std::size_t end, int track)
-        : file_(file), pos_(begin), end_(end), track_(track) {}
+        : fileBytes(file), pos(begin), trackEnd(end), trackIndex(track) {}
 
     void read(std::vector<MidiEvent>& events, std::vector<TempoChange>& tempos,
               std::uint64_t& endTick) {
         std::uint64_t tick = 0;
         std::uint8_t runningStatus = 0;
-        while (pos_ < end_) {
+        while (pos < trackEnd) {
             tick += readVariableLength();
-            const std::size_t eventOffset = pos_;
+            const std::size_t eventOffset = pos;
             std::uint8_t status = nextByte();
             if (status < 0x80) {
-                if (runningStatus == 0)
+                if (runningStatus == 0) {
                     fail("running status without a previous status byte", eventOffset);
+                }
                 status = runningStatus;
-                --pos_; // the byte read is the first data byte
+                --pos; // the byte read is the first data byte
             }
             if (status == kMetaEvent) {
                 const std::uint8_t type = nextByte();
                 const std::uint32_t length = readVariableLength();
-                const std::size_t dataOffset = pos_;
+                const std::size_t dataOffset = pos;
                 skip(length, eventOffset);
                 if (type == kMetaSetTempo) {
-                    if (length != kTempoLength)
+                    if (length != kTempoLength) {
                         fail("bad tempo event: length " + std::to_string(length) + ", expected 3",
                              eventOffset);
-                    tempos.push_back({tick, readBigEndian(file_, dataOffset, kTempoLength)});
+                    }
+                    tempos.push_back({tick, readBigEndian(fileBytes, dataOffset, kTempoLength)});
                 } else if (type == kMetaEndOfTrack) {
                     break;
                 }
@@ -80,13 +84,14 @@ public:
                 MidiEvent event;
                 event.tick = tick;
                 event.status = status;
-                event.track = static_cast<std::uint16_t>(track_);
+                event.track = static_cast<std::uint16_t>(trackIndex);
                 event.data1 = dataByte();
                 const std::uint8_t kind = status & 0xF0;
                 const bool oneDataByte = kind == 0xC0 || kind == 0xD0; // program, pressure
                 event.size = oneDataByte ? 2 : 3;
-                if (!oneDataByte)
+                if (!oneDataByte) {
                     event.data2 = dataByte();
+                }
                 events.push_back(event);
             }
         }
@@ -95,50 +100,55 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what, std::size_t offset) const {
-        throw MidiFileError(what + " in track " + std::to_string(track_) + " at offset " +
+        throw MidiFileError(what + " in track " + std::to_string(trackIndex) + " at offset " +
                             std::to_string(offset));
     }
 
     std::uint8_t nextByte() {
-        if (pos_ >= end_)
-            throw MidiFileError("truncated track " + std::to_string(track_) +
+        if (pos >= trackEnd) {
+            throw MidiFileError("truncated track " + std::to_string(trackIndex) +
                                 ": event runs past the end of the track at offset " +
-                                std::to_string(pos_));
-        return file_[pos_++];
+                                std::to_string(pos));
+        }
+        return fileBytes[pos++];
     }
 
     std::uint8_t dataByte() {
-        const std::size_t at = pos_;
+        const std::size_t at = pos;
         const std::uint8_t value = nextByte();
-        if (value >= 0x80)
+        if (value >= 0x80) {
             fail("bad data byte " + hexByte(value), at);
+        }
         return value;
     }
 
     void skip(std::uint32_t length, std::size_t eventOffset) {
-        if (length > end_ - pos_)
-            throw MidiFileError("truncated track " + std::to_string(track_) + ": event at offset " +
-                                std::to_string(eventOffset) + " needs " + std::to_string(length) +
-                                " bytes, the track has " + std::to_string(end_ - pos_) + " left");
-        pos_ += length;
+        if (length > trackEnd - pos) {
+            throw MidiFileError("truncated track " + std::to_string(trackIndex) +
+                                ": event at offset " + std::to_string(eventOffset) + " needs " +
+                                std::to_string(length) + " bytes, the track has " +
+                                std::to_string(trackEnd - pos) + " left");
+        }
+        pos += length;
     }
 
     std::uint32_t readVariableLength() {
-        const std::size_t start = pos_;
+        const std::size_t start = pos;
         std::uint32_t value = 0;
         for (int i = 0; i < kMaxVlqBytes; ++i) {
             const std::uint8_t b = nextByte();
             value = (value << 7) | (b & 0x7F);
-            if ((b & 0x80) == 0)
+            if ((b & 0x80) == 0) {
                 return value;
+            }
         }
         fail("bad variable-length number (more than 4 bytes)", start);
     }
 
-    std::span<const std::uint8_t> file_;
-    std::size_t pos_;
-    std::size_t end_;
-    int track_;
+    std::span<const std::uint8_t> fileBytes;
+    std::size_t pos;
+    std::size_t trackEnd;
+    int trackIndex;
 };
 
 MidiDivision readDivision(std::uint16_t word) {
@@ -146,16 +156,19 @@ MidiDivision readDivision(std::uint16_t word) {
     if (word & kSmpteFlag) {
         division.smpte = true;
         const int fps = -static_cast<int>(static_cast<std::int8_t>(word >> 8));
-        if (fps != 24 && fps != 25 && fps != 29 && fps != 30)
+        if (fps != 24 && fps != 25 && fps != 29 && fps != 30) {
             throw MidiFileError("bad header: SMPTE division with " + std::to_string(fps) +
                                 " frames per second (24, 25, 29 or 30 expected)");
+        }
         division.framesPerSecond = static_cast<std::uint8_t>(fps);
         division.ticksPerFrame = static_cast<std::uint8_t>(word & 0xFF);
-        if (division.ticksPerFrame == 0)
+        if (division.ticksPerFrame == 0) {
             throw MidiFileError("bad header: SMPTE division with 0 ticks per frame");
+        }
     } else {
-        if (word == 0)
+        if (word == 0) {
             throw MidiFileError("bad header: division is 0 ticks per quarter note");
+        }
         division.ticksPerQuarter = word;
     }
     return division;
@@ -164,64 +177,73 @@ MidiDivision readDivision(std::uint16_t word) {
 } // namespace
 
 MidiFile MidiFile::parse(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kChunkHeaderSize + kMinHeaderLength)
+    if (bytes.size() < kChunkHeaderSize + kMinHeaderLength) {
         throw MidiFileError("bad header: file is " + std::to_string(bytes.size()) +
                             " bytes, too short for a MIDI file header");
-    if (fourChars(bytes.first(4)) != "MThd")
+    }
+    if (fourChars(bytes.first(4)) != "MThd") {
         throw MidiFileError("bad header: expected 'MThd', found '" + fourChars(bytes.first(4)) +
                             "'");
+    }
     const std::uint32_t headerLength = readBigEndian(bytes, 4, 4);
-    if (headerLength < kMinHeaderLength)
+    if (headerLength < kMinHeaderLength) {
         throw MidiFileError("bad header: length " + std::to_string(headerLength) +
                             ", expected at least 6");
-    if (headerLength > bytes.size() - kChunkHeaderSize)
+    }
+    if (headerLength > bytes.size() - kChunkHeaderSize) {
         throw MidiFileError("bad header: length " + std::to_string(headerLength) +
                             " runs past the end of the file");
+    }
 
     MidiFile file;
-    file.format_ = static_cast<int>(readBigEndian(bytes, 8, 2));
+    file.smfFormat = static_cast<int>(readBigEndian(bytes, 8, 2));
     const int announcedTracks = static_cast<int>(readBigEndian(bytes, 10, 2));
-    file.division_ = readDivision(static_cast<std::uint16_t>(readBigEndian(bytes, 12, 2)));
-    if (file.format_ != 0 && file.format_ != 1)
-        throw MidiFileError("bad header: type " + std::to_string(file.format_) +
+    file.timeDivision = readDivision(static_cast<std::uint16_t>(readBigEndian(bytes, 12, 2)));
+    if (file.smfFormat != 0 && file.smfFormat != 1) {
+        throw MidiFileError("bad header: type " + std::to_string(file.smfFormat) +
                             " is not supported (only types 0 and 1)");
-    if (announcedTracks == 0)
+    }
+    if (announcedTracks == 0) {
         throw MidiFileError("bad header: no tracks");
-    if (file.format_ == 0 && announcedTracks != 1)
+    }
+    if (file.smfFormat == 0 && announcedTracks != 1) {
         throw MidiFileError("bad header: type 0 file announces " + std::to_string(announcedTracks) +
                             " tracks, expected 1");
+    }
 
     // Track chunks follow the header; chunks of other types are skipped as the format asks.
     std::size_t pos = kChunkHeaderSize + headerLength;
     int track = 0;
     while (track < announcedTracks) {
         if (bytes.size() - pos < kChunkHeaderSize) {
-            if (pos == bytes.size())
+            if (pos == bytes.size()) {
                 throw MidiFileError("truncated file: header announces " +
                                     std::to_string(announcedTracks) + " tracks, found " +
                                     std::to_string(track));
+            }
             throw MidiFileError("truncated chunk header at offset " + std::to_string(pos));
         }
         const std::string type = fourChars(bytes.subspan(pos, 4));
         const std::uint32_t length = readBigEndian(bytes, pos + 4, 4);
         const std::size_t dataStart = pos + kChunkHeaderSize;
-        if (length > bytes.size() - dataStart)
+        if (length > bytes.size() - dataStart) {
             throw MidiFileError("truncated track " + std::to_string(track) + ": chunk length " +
                                 std::to_string(length) + " at offset " + std::to_string(pos) +
                                 " runs past the end of the file (" +
                                 std::to_string(bytes.size() - dataStart) + " bytes left)");
+        }
         if (type == "MTrk") {
             TrackReader(bytes, dataStart, dataStart + length, track)
-                .read(file.events_, file.tempoChanges_, file.endTick_);
+                .read(file.eventList, file.tempoList, file.finalTick);
             ++track;
         }
         pos = dataStart + length;
     }
-    file.trackCount_ = track;
+    file.declaredTracks = track;
 
     auto byTick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
-    std::stable_sort(file.events_.begin(), file.events_.end(), byTick);
-    std::stable_sort(file.tempoChanges_.begin(), file.tempoChanges_.end(), byTick);
+    std::stable_sort(file.eventList.begin(), file.eventList.end(), byTick);
+    std::stable_sort(file.tempoList.begin(), file.tempoList.end(), byTick);
     return file;
 }
 

@@ -50,23 +50,23 @@ public:
     // Reads a whole file image; throws MidiFileError naming the fault.
     static MidiFile parse(std::span<const std::uint8_t> bytes);
 
-    int format() const { return format_; }
-    int trackCount() const { return trackCount_; }
-    const MidiDivision& division() const { return division_; }
+    int format() const { return smfFormat; }
+    int trackCount() const { return declaredTracks; }
+    const MidiDivision& division() const { return timeDivision; }
     // Channel messages of all tracks, ordered by tick, then track, then file order.
-    const std::vector<MidiEvent>& events() const { return events_; }
+    const std::vector<MidiEvent>& events() const { return eventList; }
     // Tempo changes of all tracks in tick order (later track wins at the same tick).
-    const std::vector<TempoChange>& tempoChanges() const { return tempoChanges_; }
+    const std::vector<TempoChange>& tempoChanges() const { return tempoList; }
     // Position of the latest end of any track (its last event or end-of-track meta event).
-    std::uint64_t endTick() const { return endTick_; }
+    std::uint64_t endTick() const { return finalTick; }
 
 private:
-    int format_ = 0;
-    int trackCount_ = 0;
-    MidiDivision division_;
-    std::vector<MidiEvent> events_;
-    std::vector<TempoChange> tempoChanges_;
-    std::uint64_t endTick_ = 0;
+    int smfFormat = 0;
+    int declaredTracks = 0;
+    MidiDivision timeDivision;
+    std::vector<MidiEvent> eventList;
+    std::vector<TempoChange> tempoList;
+    std::uint64_t finalTick = 0;
 };
 
 } // namespace Host

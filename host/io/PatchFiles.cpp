@@ -23,13 +23,15 @@ void load(Plugin& plugin, const std::string& path, std::optional<FxKind> expecte
     } catch (const FxFileError& error) {
         throw HostError("bad patch file " + path + ": " + error.what());
     }
-    if (expected && file.kind != *expected)
+    if (expected && file.kind != *expected) {
         throw HostError(path + " is a " + describe(file.kind) + ", expected a " +
                         describe(*expected));
+    }
     const std::int32_t id = plugin.effect().uniqueID;
-    if (file.pluginId != id)
+    if (file.pluginId != id) {
         throw HostError(path + " belongs to the plug-in " + idText(file.pluginId) + ", not to " +
                         idText(id));
+    }
     try {
         plugin.setChunk(file.chunk, file.kind == FxKind::Program, file.formatVersion, file.pluginId,
                         file.pluginVersion, file.count);

@@ -29,8 +29,9 @@ void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 }
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8)
+    for (int shift = 0; shift < 32; shift += 8) {
         out.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
 }
 
 void putId(std::vector<std::uint8_t>& out, const char (&id)[5]) {
@@ -39,13 +40,16 @@ void putId(std::vector<std::uint8_t>& out, const char (&id)[5]) {
 
 // Rounded to the nearest step and clipped at full scale; non-finite samples become 0.
 std::int32_t toPcm24(float sample) {
-    if (!std::isfinite(sample))
+    if (!std::isfinite(sample)) {
         return 0;
+    }
     const double scaled = std::nearbyint(static_cast<double>(sample) * kPcm24Scale);
-    if (scaled >= kPcm24Max)
+    if (scaled >= kPcm24Max) {
         return kPcm24Max;
-    if (scaled <= kPcm24Min)
+    }
+    if (scaled <= kPcm24Min) {
         return kPcm24Min;
+    }
     return static_cast<std::int32_t>(scaled);
 }
 
@@ -53,39 +57,42 @@ std::int32_t toPcm24(float sample) {
 
 RiffWavWriter::RiffWavWriter(const std::string& path, int channels, int sampleRate,
                              SampleFormat format)
-    : path_(path), channels_(channels), sampleRate_(sampleRate), format_(format) {
+    : filePath(path), channelCount(channels), rate(sampleRate), sampleFormat(format) {
     const std::uint64_t byteRate =
         static_cast<std::uint64_t>(sampleRate) * channels * bytesPerSample(format);
     if (channels < 1 || channels > std::numeric_limits<std::uint16_t>::max() / 4 ||
-        sampleRate < 1 || byteRate > std::numeric_limits<std::uint32_t>::max())
+        sampleRate < 1 || byteRate > std::numeric_limits<std::uint32_t>::max()) {
         throw HostError("cannot write " + path + ": a WAV file cannot hold " +
                         std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
                         " Hz");
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_)
+        }
+    stream = std::fopen(path.c_str(), "wb");
+    if (!stream) {
         throw HostError("cannot write " + path + ": " + std::strerror(errno));
+    }
     writeHeader();
 }
 
 RiffWavWriter::~RiffWavWriter() {
-    if (!file_)
+    if (!stream) {
         return;
+    }
     try {
         finish();
     } catch (const HostError&) {
         // Closing silently: the caller has already failed or never asked for close().
     }
-    std::fclose(file_);
+    std::fclose(stream);
 }
 
 void RiffWavWriter::writeHeader() {
-    const bool isFloat = format_ == SampleFormat::Float32;
-    const auto sampleBytes = static_cast<std::uint16_t>(bytesPerSample(format_));
-    const auto frameBytes = static_cast<std::uint16_t>(sampleBytes * channels_);
+    const bool isFloat = sampleFormat == SampleFormat::Float32;
+    const auto sampleBytes = static_cast<std::uint16_t>(bytesPerSample(sampleFormat));
+    const auto frameBytes = static_cast<std::uint16_t>(sampleBytes * channelCount);
     const std::uint32_t fmtSize = isFloat ? kFloatFmtSize : kPcmFmtSize;
     const std::uint32_t factBytes = isFloat ? kChunkHeader + kFactSize : 0;
-    const std::uint32_t pad = static_cast<std::uint32_t>(dataBytes_ & 1); // chunks are word-aligned
-    const auto data = static_cast<std::uint32_t>(dataBytes_);
+    const std::uint32_t pad = static_cast<std::uint32_t>(dataBytes & 1); // chunks are word-aligned
+    const auto data = static_cast<std::uint32_t>(dataBytes);
 
     std::vector<std::uint8_t> header;
     putId(header, "RIFF");
@@ -94,9 +101,9 @@ void RiffWavWriter::writeHeader() {
     putId(header, "fmt ");
     put32(header, fmtSize);
     put16(header, isFloat ? kFormatFloat : kFormatPcm);
-    put16(header, static_cast<std::uint16_t>(channels_));
-    put32(header, static_cast<std::uint32_t>(sampleRate_));
-    put32(header, static_cast<std::uint32_t>(sampleRate_) * frameBytes);
+    put16(header, static_cast<std::uint16_t>(channelCount));
+    put32(header, static_cast<std::uint32_t>(rate));
+    put32(header, static_cast<std::uint32_t>(rate) * frameBytes);
     put16(header, frameBytes);
     put16(header, static_cast<std::uint16_t>(sampleBytes * 8));
     if (isFloat) {
@@ -108,64 +115,72 @@ void RiffWavWriter::writeHeader() {
     putId(header, "data");
     put32(header, data);
 
-    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-        std::fwrite(header.data(), 1, header.size(), file_) != header.size())
+    if (std::fseek(stream, 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), stream) != header.size()) {
         fail(std::strerror(errno));
-    if (std::fseek(file_, 0, SEEK_END) != 0)
+        }
+    if (std::fseek(stream, 0, SEEK_END) != 0) {
         fail(std::strerror(errno));
+    }
 }
 
 void RiffWavWriter::write(const float* const* channels, int frames) {
-    if (!file_ || frames <= 0)
+    if (!stream || frames <= 0) {
         return;
+    }
     const std::size_t bytes = static_cast<std::size_t>(frames) *
-                              static_cast<std::size_t>(channels_) *
-                              static_cast<std::size_t>(bytesPerSample(format_));
+                              static_cast<std::size_t>(channelCount) *
+                              static_cast<std::size_t>(bytesPerSample(sampleFormat));
     // The RIFF size field counts everything after it: at most 4 GiB - 1 less the header.
     constexpr std::uint64_t kHeaderRoom = 64;
-    if (dataBytes_ + bytes + kHeaderRoom > std::numeric_limits<std::uint32_t>::max())
+    if (dataBytes + bytes + kHeaderRoom > std::numeric_limits<std::uint32_t>::max()) {
         fail("a WAV file holds at most 4 GiB");
+    }
 
-    block_.clear();
-    block_.reserve(bytes);
+    block.clear();
+    block.reserve(bytes);
     for (int f = 0; f < frames; ++f) {
-        for (int c = 0; c < channels_; ++c) {
+        for (int c = 0; c < channelCount; ++c) {
             const float sample = channels[c][f];
-            if (format_ == SampleFormat::Float32) {
+            if (sampleFormat == SampleFormat::Float32) {
                 std::uint32_t bits = 0;
                 std::memcpy(&bits, &sample, sizeof bits);
-                put32(block_, bits);
+                put32(block, bits);
             } else {
                 const auto value = static_cast<std::uint32_t>(toPcm24(sample));
-                block_.push_back(static_cast<std::uint8_t>(value));
-                block_.push_back(static_cast<std::uint8_t>(value >> 8));
-                block_.push_back(static_cast<std::uint8_t>(value >> 16));
+                block.push_back(static_cast<std::uint8_t>(value));
+                block.push_back(static_cast<std::uint8_t>(value >> 8));
+                block.push_back(static_cast<std::uint8_t>(value >> 16));
             }
         }
     }
-    if (std::fwrite(block_.data(), 1, block_.size(), file_) != block_.size())
+    if (std::fwrite(block.data(), 1, block.size(), stream) != block.size()) {
         fail(std::strerror(errno));
-    dataBytes_ += bytes;
+    }
+    dataBytes += bytes;
 }
 
 void RiffWavWriter::close() {
-    if (!file_)
+    if (!stream) {
         return;
+    }
     finish();
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0)
-        throw HostError("cannot write " + path_ + ": " + std::strerror(errno));
+    std::FILE* file = stream;
+    stream = nullptr;
+    if (std::fclose(file) != 0) {
+        throw HostError("cannot write " + filePath + ": " + std::strerror(errno));
+    }
 }
 
 void RiffWavWriter::finish() {
-    if ((dataBytes_ & 1) != 0 && std::fputc(0, file_) == EOF)
+    if ((dataBytes & 1) != 0 && std::fputc(0, stream) == EOF) {
         fail(std::strerror(errno));
+    }
     writeHeader();
 }
 
 void RiffWavWriter::fail(const std::string& reason) {
-    throw HostError("cannot write " + path_ + ": " + reason);
+    throw HostError("cannot write " + filePath + ": " + reason);
 }
 
 } // namespace Host

@@ -31,13 +31,13 @@ private:
     void finish(); // pad byte and final sizes
     [[noreturn]] void fail(const std::string& reason);
 
-    std::string path_;
-    std::FILE* file_ = nullptr;
-    int channels_;
-    int sampleRate_;
-    SampleFormat format_;
-    std::uint64_t dataBytes_ = 0;     // bytes of samples written so far
-    std::vector<std::uint8_t> block_; // one block, encoded and interleaved
+    std::string filePath;
+    std::FILE* stream = nullptr;
+    int channelCount;
+    int rate;
+    SampleFormat sampleFormat;
+    std::uint64_t dataBytes = 0;     // bytes of samples written so far
+    std::vector<std::uint8_t> block; // one block, encoded and interleaved
 };
 
 } // namespace Host

@@ -29,28 +29,29 @@ TempoMap::TempoMap(const MidiDivision& division, const std::vector<TempoChange>&
         // Fixed tick length: 1 / (frames per second × ticks per frame) seconds.
         const std::uint64_t tpf = division.ticksPerFrame ? division.ticksPerFrame : 1;
         if (division.framesPerSecond == 29) {
-            den_ = kDropFrameDivisor * tpf;
-            segments_.push_back({0, 0, kDropFrameMicros});
+            den = kDropFrameDivisor * tpf;
+            segments.push_back({0, 0, kDropFrameMicros});
         } else {
-            den_ = std::max<std::uint64_t>(division.framesPerSecond, 1) * tpf;
-            segments_.push_back({0, 0, kMicrosPerSecond});
+            den = std::max<std::uint64_t>(division.framesPerSecond, 1) * tpf;
+            segments.push_back({0, 0, kMicrosPerSecond});
         }
         return;
     }
-    den_ = std::max<std::uint64_t>(division.ticksPerQuarter, 1);
-    ticksPerQuarter_ = static_cast<double>(den_);
-    segments_.push_back({0, 0, kDefaultMicrosPerQuarter});
+    den = std::max<std::uint64_t>(division.ticksPerQuarter, 1);
+    ticksPerQuarter = static_cast<double>(den);
+    segments.push_back({0, 0, kDefaultMicrosPerQuarter});
     for (const TempoChange& change : changes) {
         const std::uint64_t start = unitsAt(change.tick);
-        if (segments_.back().tick == change.tick)
-            segments_.back().num = change.microsPerQuarter; // the later change at a tick wins
-        else
-            segments_.push_back({change.tick, start, change.microsPerQuarter});
+        if (segments.back().tick == change.tick) {
+            segments.back().num = change.microsPerQuarter; // the later change at a tick wins
+        } else {
+            segments.push_back({change.tick, start, change.microsPerQuarter});
+        }
     }
 }
 
 std::uint64_t TempoMap::unitsAt(std::uint64_t tick) const {
-    auto after = std::upper_bound(segments_.begin(), segments_.end(), tick,
+    auto after = std::upper_bound(segments.begin(), segments.end(), tick,
                                   [](std::uint64_t t, const Segment& s) { return t < s.tick; });
     const Segment& s = *(after - 1);
     return saturatingAdd(s.units, saturatingMul(tick - s.tick, s.num));
@@ -58,50 +59,54 @@ std::uint64_t TempoMap::unitsAt(std::uint64_t tick) const {
 
 std::int64_t TempoMap::frameAt(std::uint64_t tick, std::uint32_t sampleRate) const {
     const std::uint64_t units = unitsAt(tick);
-    if (units == kUnitsMax)
+    if (units == kUnitsMax) {
         return kSaturated;
+    }
     // frame = round(units × rate / (den × 10^6)), split so that no product overflows.
-    const std::uint64_t perSecond = den_ * kMicrosPerSecond;
+    const std::uint64_t perSecond = den * kMicrosPerSecond;
     const std::uint64_t seconds = units / perSecond;
     const std::uint64_t rest = units % perSecond;
     const std::uint64_t whole = saturatingMul(seconds, sampleRate);
     const std::uint64_t part = (rest * sampleRate + perSecond / 2) / perSecond;
     const std::uint64_t frame = saturatingAdd(whole, part);
-    if (frame >= static_cast<std::uint64_t>(kSaturated))
+    if (frame >= static_cast<std::uint64_t>(kSaturated)) {
         return kSaturated;
+    }
     return static_cast<std::int64_t>(frame);
 }
 
 double TempoMap::secondsAt(std::uint64_t tick) const {
-    return static_cast<double>(unitsAt(tick)) / static_cast<double>(den_) /
+    return static_cast<double>(unitsAt(tick)) / static_cast<double>(den) /
            static_cast<double>(kMicrosPerSecond);
 }
 
 const TempoMap::Segment& TempoMap::segmentAtSeconds(double seconds) const {
     const double units =
-        seconds * static_cast<double>(kMicrosPerSecond) * static_cast<double>(den_);
+        seconds * static_cast<double>(kMicrosPerSecond) * static_cast<double>(den);
     auto after =
-        std::upper_bound(segments_.begin(), segments_.end(), units, [](double u, const Segment& s) {
+        std::upper_bound(segments.begin(), segments.end(), units, [](double u, const Segment& s) {
             return u < static_cast<double>(s.units);
         });
-    return after == segments_.begin() ? segments_.front() : *(after - 1);
+    return after == segments.begin() ? segments.front() : *(after - 1);
 }
 
 double TempoMap::quartersAt(double seconds) const {
-    if (ticksPerQuarter_ <= 0.0)
+    if (ticksPerQuarter <= 0.0) {
         return seconds * kSmpteBpm / 60.0;
+    }
     const Segment& s = segmentAtSeconds(seconds);
     const double units =
-        seconds * static_cast<double>(kMicrosPerSecond) * static_cast<double>(den_);
+        seconds * static_cast<double>(kMicrosPerSecond) * static_cast<double>(den);
     const double ticks =
         static_cast<double>(s.tick) +
         (s.num ? (units - static_cast<double>(s.units)) / static_cast<double>(s.num) : 0.0);
-    return ticks / ticksPerQuarter_;
+    return ticks / ticksPerQuarter;
 }
 
 double TempoMap::bpmAt(double seconds) const {
-    if (ticksPerQuarter_ <= 0.0)
+    if (ticksPerQuarter <= 0.0) {
         return kSmpteBpm;
+    }
     const Segment& s = segmentAtSeconds(seconds);
     return s.num ? 60.0 * static_cast<double>(kMicrosPerSecond) / static_cast<double>(s.num)
                  : kSmpteBpm;

@@ -36,9 +36,9 @@ private:
     std::uint64_t unitsAt(std::uint64_t tick) const;
     const Segment& segmentAtSeconds(double seconds) const;
 
-    std::uint64_t den_ = 1;         // denominator of the tick length
-    double ticksPerQuarter_ = 0.0;  // 0 for SMPTE time, which has no quarter notes
-    std::vector<Segment> segments_; // in tick order, the first at tick 0
+    std::uint64_t den = 1;         // denominator of the tick length
+    double ticksPerQuarter = 0.0;  // 0 for SMPTE time, which has no quarter notes
+    std::vector<Segment> segments; // in tick order, the first at tick 0
 };
 
 } // namespace Host

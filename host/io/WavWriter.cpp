@@ -9,45 +9,53 @@
 namespace Host {
 
 WavWriter::WavWriter(const std::string& path, int channels, int sampleRate, SampleFormat format)
-    : path_(path), channels_(channels) {
+    : filePath(path), channelCount(channels) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format =
         SF_FORMAT_WAV | (format == SampleFormat::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_24);
-    if (!sf_format_check(&info))
+    if (!sf_format_check(&info)) {
         throw HostError("cannot write " + path + ": libsndfile refuses " +
                         std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
                         " Hz");
-    file_ = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file_)
+    }
+    stream = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!stream) {
         throw HostError("cannot write " + path + ": " + sf_strerror(nullptr));
+    }
     // Integer output saturates at full scale instead of wrapping round.
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_command(stream, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 WavWriter::~WavWriter() {
-    if (file_)
-        sf_close(file_);
+    if (stream) {
+        sf_close(stream);
+    }
 }
 
 void WavWriter::write(const float* const* channels, int frames) {
-    interleaved_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels_));
-    for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < channels_; ++c)
-            interleaved_[static_cast<std::size_t>(f * channels_ + c)] = channels[c][f];
-    const sf_count_t written = sf_writef_float(file_, interleaved_.data(), frames);
-    if (written != frames)
-        throw HostError("cannot write " + path_ + ": " + sf_strerror(file_));
+    interleaved.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channelCount));
+    for (int f = 0; f < frames; ++f) {
+        for (int c = 0; c < channelCount; ++c) {
+            interleaved[static_cast<std::size_t>(f * channelCount + c)] = channels[c][f];
+        }
+    }
+    const sf_count_t written = sf_writef_float(stream, interleaved.data(), frames);
+    if (written != frames) {
+        throw HostError("cannot write " + filePath + ": " + sf_strerror(stream));
+    }
 }
 
 void WavWriter::close() {
-    if (!file_)
+    if (!stream) {
         return;
-    const int result = sf_close(file_);
-    file_ = nullptr;
-    if (result != 0)
-        throw HostError("cannot write " + path_ + ": " + sf_error_number(result));
+    }
+    const int result = sf_close(stream);
+    stream = nullptr;
+    if (result != 0) {
+        throw HostError("cannot write " + filePath + ": " + sf_error_number(result));
+    }
 }
 
 } // namespace Host

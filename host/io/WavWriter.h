@@ -35,10 +35,10 @@ public:
     void close();
 
 private:
-    std::string path_;
-    sf_private_tag* file_ = nullptr;
-    int channels_;
-    std::vector<float> interleaved_; // one block, frames × channels
+    std::string filePath;
+    sf_private_tag* stream = nullptr;
+    int channelCount;
+    std::vector<float> interleaved; // one block, frames × channels
 };
 
 } // namespace Host

@@ -41,11 +41,13 @@ constexpr int kProgramNoteSpan = 24;
 std::string rateText(double rate) { return std::to_string(static_cast<long>(rate)) + " Hz"; }
 
 CheckOutcome silentOrFault(ValidateRig& rig, const std::string& remark = {}) {
-    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible)
+    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible) {
         rig.addFault("silent: a played chord gives no sound (peak " + formatNumber(rig.peak()) +
                      ")");
-    if (!rig.ok())
+    }
+    if (!rig.ok()) {
         return CheckOutcome::fail(rig.fault());
+    }
     return CheckOutcome::pass(remark.empty() ? "peak " + formatNumber(rig.peak()) : remark);
 }
 
@@ -87,8 +89,9 @@ float recordedPeak(const ValidateRig& rig, std::size_t from, std::size_t to) {
     float peak = 0.0f;
     for (int c = 0; c < rig.effectOutputs(); ++c) {
         const std::vector<float>& r = rig.recorded(c);
-        for (std::size_t f = from; f < std::min(to, r.size()); ++f)
+        for (std::size_t f = from; f < std::min(to, r.size()); ++f) {
             peak = std::max(peak, std::fabs(r[f]));
+        }
     }
     return peak;
 }
@@ -102,14 +105,17 @@ CheckOutcome blockEdges(const ValidateTarget& target) {
 
     rig.setContext("note on at the first frame");
     rig.noteOn(0, kEdgeNote);
-    for (int b = 0; b < 4; ++b)
+    for (int b = 0; b < 4; ++b) {
         rig.render(kEdgeBlock);
-    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible)
+    }
+    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible) {
         rig.addFault("no sound after it");
+    }
     rig.setContext("note off at the last frame");
     rig.noteOff(last, kEdgeNote);
-    for (int b = 0; b < quietBlocks && rig.ok(); ++b)
+    for (int b = 0; b < quietBlocks && rig.ok(); ++b) {
         rig.render(kEdgeBlock);
+    }
 
     // A note at the last frame: it sounds in the blocks after, and when all was quiet before,
     // not before its frame.
@@ -120,14 +126,16 @@ CheckOutcome blockEdges(const ValidateTarget& target) {
     rig.render(kEdgeBlock);
     const float early = recordedPeak(rig, start, start + last);
     rig.resetPeak();
-    for (int b = 0; b < 4; ++b)
+    for (int b = 0; b < 4; ++b) {
         rig.render(kEdgeBlock);
+    }
     if (rig.ok() && rig.isSynth()) {
-        if (rig.peak() < ValidateRig::kAudible)
+        if (rig.peak() < ValidateRig::kAudible) {
             rig.addFault("no sound in the blocks after it");
-        else if (before < ValidateRig::kAudible && early >= ValidateRig::kAudible)
+        } else if (before < ValidateRig::kAudible && early >= ValidateRig::kAudible) {
             rig.addFault("sound (peak " + formatNumber(early) +
                          ") before the event's frame: deltaFrames not honoured");
+        }
     }
     rig.noteOff(0, kEdgeNote);
 
@@ -160,9 +168,10 @@ CheckOutcome sameFrame(const ValidateTarget& target) {
     rig.renderFrames(static_cast<std::int64_t>(quiet), kEdgeBlock);
     const std::size_t end = static_cast<std::size_t>(rig.framesRendered());
     const float stuck = recordedPeak(rig, end - tail, end);
-    if (rig.ok() && stuck >= ValidateRig::kAudible)
+    if (rig.ok() && stuck >= ValidateRig::kAudible) {
         rig.addFault("still sounding (peak " + formatNumber(stuck) + ") " +
                      formatNumber(kSecondsQuiet) + " s later: a stuck note");
+    }
 
     // Off then on in one frame: the note sounds.
     rig.setContext("note off and on in one frame");
@@ -170,8 +179,9 @@ CheckOutcome sameFrame(const ValidateTarget& target) {
     rig.noteOn(10, kEdgeNote);
     rig.resetPeak();
     rig.renderFrames(static_cast<std::int64_t>(tail), kEdgeBlock);
-    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible)
+    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible) {
         rig.addFault("no sound");
+    }
     rig.noteOff(0, kEdgeNote);
     rig.renderFrames(static_cast<std::int64_t>(tail), kEdgeBlock);
     return rig.ok() ? CheckOutcome::pass() : CheckOutcome::fail(rig.fault());
@@ -181,8 +191,9 @@ CheckOutcome parameterSweep(const ValidateTarget& target) {
     ValidateRig rig(target.path, {.announcedBlock = kSweepBlock});
     AEffect& e = rig.effect();
     const VstInt32 count = e.numParams;
-    if (count == 0)
+    if (count == 0) {
         return CheckOutcome::pass("no parameters");
+    }
     const int steps = target.quick ? kSweepStepsQuick : kSweepSteps;
     FaultList texts;
     for (VstInt32 i = 0; i < count && rig.ok(); ++i) {
@@ -195,9 +206,10 @@ CheckOutcome parameterSweep(const ValidateTarget& target) {
             e.setParameter(&e, i, value);
             GuardedBuffer display(kDisplayRoom);
             rig.plugin().dispatch(effGetParamDisplay, i, 0, display.data());
-            if (const std::size_t over = display.overrun())
+            if (const std::size_t over = display.overrun()) {
                 texts.add("effGetParamDisplay of " + label + " at " + formatNumber(value) +
                           " wrote " + std::to_string(over) + " bytes past a 256-byte buffer");
+            }
             rig.render(kSweepBlock);
         }
         e.setParameter(&e, i, original);
@@ -206,8 +218,9 @@ CheckOutcome parameterSweep(const ValidateTarget& target) {
         rig.render(kSweepBlock);
         rig.render(kSweepBlock);
     }
-    if (!rig.ok())
+    if (!rig.ok()) {
         return CheckOutcome::fail(rig.fault());
+    }
     return texts.outcome(std::to_string(count) + " parameters, " + std::to_string(steps) +
                          " steps each");
 }
@@ -215,8 +228,9 @@ CheckOutcome parameterSweep(const ValidateTarget& target) {
 CheckOutcome programSwitch(const ValidateTarget& target) {
     ValidateRig rig(target.path, {.announcedBlock = kProgramBlock});
     const VstInt32 count = rig.effect().numPrograms;
-    if (count == 0)
+    if (count == 0) {
         return CheckOutcome::pass("no programs");
+    }
     const int visits =
         std::min<int>(count, target.quick ? kProgramsVisitedQuick : kProgramsVisited);
     FaultList faults;
@@ -231,36 +245,43 @@ CheckOutcome programSwitch(const ValidateTarget& target) {
         rig.setContext("program " + std::to_string(program));
         rig.plugin().setProgram(program);
         const VstIntPtr now = rig.plugin().dispatch(effGetProgram);
-        if (now != program)
+        if (now != program) {
             faults.add("after effSetProgram " + std::to_string(program) +
                        ", effGetProgram answers " + std::to_string(now));
+        }
         const int note = kFirstProgramNote + k % kProgramNoteSpan;
-        if (previousNote >= 0)
+        if (previousNote >= 0) {
             rig.noteOff(0, previousNote);
+        }
         rig.noteOn(0, note);
         previousNote = note;
-        for (int b = 0; b < kBlocksPerProgram; ++b)
+        for (int b = 0; b < kBlocksPerProgram; ++b) {
             rig.render(kProgramBlock);
+        }
     }
     rig.setContext("after the switches");
     rig.chordOff(0);
-    if (previousNote >= 0)
+    if (previousNote >= 0) {
         rig.noteOff(0, previousNote);
+    }
     rig.render(kProgramBlock);
-    if (!rig.ok())
+    if (!rig.ok()) {
         return CheckOutcome::fail(rig.fault());
+    }
     return faults.outcome(std::to_string(visits) + " of " + std::to_string(count) + " programs");
 }
 
 } // namespace
 
 void addAudioChecks(std::vector<ValidateCheck>& checks) {
-    for (double rate : kRates)
+    for (double rate : kRates) {
         checks.push_back({"sample-rate-" + std::to_string(static_cast<long>(rate)),
                           [rate](const ValidateTarget& t) { return sampleRate(t, rate); }});
-    for (VstInt32 block : kBlockSizes)
+    }
+    for (VstInt32 block : kBlockSizes) {
         checks.push_back({"block-size-" + std::to_string(block),
                           [block](const ValidateTarget& t) { return blockSize(t, block); }});
+    }
     checks.push_back({"block-longer-than-announced", longerBlocks});
     checks.push_back({"events-block-edges", blockEdges});
     checks.push_back({"events-same-frame", sameFrame});

@@ -21,27 +21,32 @@ std::vector<ValidateCheck> validateChecks() {
 }
 
 void FaultList::add(std::string fault) {
-    if (count_++ < kShown)
-        shown_ += (shown_.empty() ? "" : "; ") + fault;
+    if (count++ < kShown) {
+        shown += (shown.empty() ? "" : "; ") + fault;
+    }
 }
 
 CheckOutcome FaultList::outcome(std::string remark) const {
-    if (count_ == 0)
+    if (count == 0) {
         return CheckOutcome::pass(std::move(remark));
-    std::string reason = shown_;
-    if (count_ > kShown)
-        reason += " (and " + std::to_string(count_ - kShown) + " more)";
+    }
+    std::string reason = shown;
+    if (count > kShown) {
+        reason += " (and " + std::to_string(count - kShown) + " more)";
+    }
     return CheckOutcome::fail(reason);
 }
 
 std::vector<VstInt32> probeIndices(VstInt32 count) {
     std::vector<VstInt32> indices;
-    for (VstInt32 i = 0; i < count; ++i)
+    for (VstInt32 i = 0; i < count; ++i) {
         indices.push_back(i);
+    }
     constexpr VstInt32 kHuge = std::numeric_limits<VstInt32>::max();
     constexpr VstInt32 kMostNegative = std::numeric_limits<VstInt32>::min();
-    for (VstInt32 odd : {-1, kMostNegative, count, count + 1, kHuge})
+    for (VstInt32 odd : {-1, kMostNegative, count, count + 1, kHuge}) {
         indices.push_back(odd);
+    }
     return indices;
 }
 
@@ -49,10 +54,12 @@ bool playChord(ValidateRig& rig, VstInt32 block, std::int64_t onFrame, std::int6
                std::int64_t total, ProcessCall call, Prefill prefill) {
     for (std::int64_t start = 0; start < total && rig.ok(); start += block) {
         const auto frames = static_cast<VstInt32>(std::min<std::int64_t>(block, total - start));
-        if (onFrame >= start && onFrame < start + frames)
+        if (onFrame >= start && onFrame < start + frames) {
             rig.chordOn(static_cast<VstInt32>(onFrame - start));
-        if (offFrame >= start && offFrame < start + frames)
+        }
+        if (offFrame >= start && offFrame < start + frames) {
             rig.chordOff(static_cast<VstInt32>(offFrame - start));
+        }
         rig.render(frames, call, prefill);
     }
     return rig.ok();
@@ -69,20 +76,23 @@ std::string compareRecordings(const ValidateRig& a, const ValidateRig& b) {
     for (int c = 0; c < outputs; ++c) {
         const std::vector<float>& x = a.recorded(c);
         const std::vector<float>& y = b.recorded(c);
-        if (x.size() != y.size())
+        if (x.size() != y.size()) {
             return "output " + std::to_string(c) + " has " + std::to_string(x.size()) +
                    " frames against " + std::to_string(y.size());
+        }
         std::size_t first = x.size();
         double largest = 0.0;
         for (std::size_t f = 0; f < x.size(); ++f) {
             const double d = std::fabs(static_cast<double>(x[f]) - static_cast<double>(y[f]));
-            if (d > 0.0 && first == x.size())
+            if (d > 0.0 && first == x.size()) {
                 first = f;
+            }
             largest = std::max(largest, d);
         }
-        if (first < x.size())
+        if (first < x.size()) {
             return "output " + std::to_string(c) + " differs from frame " + std::to_string(first) +
                    " on, by up to " + formatNumber(largest);
+        }
     }
     return {};
 }

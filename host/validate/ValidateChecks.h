@@ -47,13 +47,13 @@ void addProcessChecks(std::vector<ValidateCheck>& checks);
 class FaultList {
 public:
     void add(std::string fault);
-    bool empty() const { return count_ == 0; }
+    bool empty() const { return count == 0; }
     CheckOutcome outcome(std::string remark = {}) const;
 
 private:
     static constexpr int kShown = 3; // faults named in the outcome; the rest are counted
-    std::string shown_;
-    int count_ = 0;
+    std::string shown;
+    int count = 0;
 };
 
 // Calls into the plug-in after marking the step; an exception that leaves the plug-in is a fault

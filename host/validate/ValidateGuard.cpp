@@ -5,27 +5,31 @@
 
 namespace Host {
 
-GuardedBuffer::GuardedBuffer(std::size_t room) : room_(room), bytes_(room + kGuardBytes) {
+GuardedBuffer::GuardedBuffer(std::size_t room) : roomBytes(room), bytes(room + kGuardBytes) {
     reset();
 }
 
 void GuardedBuffer::reset() {
-    std::fill(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(room_), 0);
-    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(room_), bytes_.end(), kCanary);
+    std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(roomBytes), 0);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(roomBytes), bytes.end(), kCanary);
 }
 
 std::size_t GuardedBuffer::overrun() const {
-    for (std::size_t i = bytes_.size(); i > room_; --i)
-        if (bytes_[i - 1] != kCanary)
-            return i - room_;
+    for (std::size_t i = bytes.size(); i > roomBytes; --i) {
+        if (bytes[i - 1] != kCanary) {
+            return i - roomBytes;
+        }
+    }
     return 0;
 }
 
-bool GuardedBuffer::terminated() const { return std::memchr(bytes_.data(), 0, room_) != nullptr; }
+bool GuardedBuffer::terminated() const {
+    return std::memchr(bytes.data(), 0, roomBytes) != nullptr;
+}
 
 std::string GuardedBuffer::text() const {
-    const auto* begin = reinterpret_cast<const char*>(bytes_.data());
-    return std::string(begin, strnlen(begin, room_));
+    const auto* begin = reinterpret_cast<const char*>(bytes.data());
+    return std::string(begin, strnlen(begin, roomBytes));
 }
 
 } // namespace Host

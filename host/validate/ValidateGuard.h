@@ -18,9 +18,9 @@ public:
 
     // Zeroes the room and refills the guard, for the next call.
     void reset();
-    void* data() { return bytes_.data(); }
-    char* chars() { return reinterpret_cast<char*>(bytes_.data()); }
-    std::size_t room() const { return room_; }
+    void* data() { return bytes.data(); }
+    char* chars() { return reinterpret_cast<char*>(bytes.data()); }
+    std::size_t room() const { return roomBytes; }
 
     // Bytes past the room that the call changed: 0 when the guard is intact, else the distance
     // from the end of the room to the last changed byte, inclusive.
@@ -31,8 +31,8 @@ public:
     std::string text() const;
 
 private:
-    std::size_t room_;
-    std::vector<unsigned char> bytes_;
+    std::size_t roomBytes;
+    std::vector<unsigned char> bytes;
 };
 
 } // namespace Host

@@ -41,9 +41,11 @@ const std::vector<KnownFault>& knownFaults() {
 
 const KnownFault* findKnownFault(std::string_view effectName, std::int32_t uniqueId,
                                  std::string_view check) {
-    for (const KnownFault& fault : knownFaults())
-        if (fault.effectName == effectName && fault.uniqueId == uniqueId && fault.check == check)
+    for (const KnownFault& fault : knownFaults()) {
+        if (fault.effectName == effectName && fault.uniqueId == uniqueId && fault.check == check) {
             return &fault;
+        }
+    }
     return nullptr;
 }
 

@@ -62,17 +62,19 @@ CheckOutcome instancesSerial(const ValidateTarget& target) {
         ValidateRig rig(target.path, {.announcedBlock = kPassageBlock});
         rig.setContext("instance " + std::to_string(i + 1));
         const RecordShape shape = shapeOf(rig.effect());
-        if (i == 0)
+        if (i == 0) {
             first = shape;
-        else if (!(shape == first))
+        } else if (!(shape == first)) {
             faults.add("instance " + std::to_string(i + 1) +
                        " reports another record (ID, counts or flags) than the first");
+        }
         rig.chordOn(0);
         rig.render(kPassageBlock);
         rig.chordOff(0);
         rig.render(kPassageBlock);
-        if (!rig.ok())
+        if (!rig.ok()) {
             faults.add(rig.fault());
+        }
     }
     return faults.outcome(std::to_string(count) + " instances");
 }
@@ -89,8 +91,9 @@ CheckOutcome instancesParallel(const ValidateTarget& target) {
         b.setRecording(true);
         playPassage(*a);
         playPassage(b);
-        if (!a->ok())
+        if (!a->ok()) {
             return CheckOutcome::fail(a->fault());
+        }
         deterministic = compareRecordings(*a, b).empty();
         reference = std::move(a);
     }
@@ -112,15 +115,17 @@ CheckOutcome instancesParallel(const ValidateTarget& target) {
                     rigs[t]->setRecording(true);
                     playPassage(*rigs[t]);
                     // Closed on its own thread too, while the others may still play.
-                    if (rigs[t]->ok())
+                    if (rigs[t]->ok()) {
                         rigs[t]->closePlugin();
+                    }
                 } catch (const std::exception& e) {
                     errors[t] = e.what();
                 }
             });
         }
-        for (std::thread& thread : threads)
+        for (std::thread& thread : threads) {
             thread.join();
+        }
         for (int t = 0; t < kParallelInstances; ++t) {
             const std::string where =
                 "round " + std::to_string(round + 1) + ", thread " + std::to_string(t + 1);
@@ -130,8 +135,9 @@ CheckOutcome instancesParallel(const ValidateTarget& target) {
                 faults.add(rigs[t]->fault());
             } else if (deterministic) {
                 const std::string difference = compareRecordings(*reference, *rigs[t]);
-                if (!difference.empty())
+                if (!difference.empty()) {
                     faults.add(where + ": sounds unlike an instance played alone: " + difference);
+                }
             }
         }
     }
@@ -160,8 +166,9 @@ CheckOutcome mainsCycle(const ValidateTarget& target) {
     rig.setContext("after the cycles");
     rig.resetPeak();
     playChord(rig, kChangedBlock, 0, kChangedBlock * 16, kChangedBlock * 24);
-    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible)
+    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible) {
         rig.addFault("silent when played after resuming");
+    }
     return rig.ok() ? CheckOutcome::pass() : CheckOutcome::fail(rig.fault());
 }
 

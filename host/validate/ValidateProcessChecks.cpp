@@ -48,21 +48,25 @@ CheckOutcome processAgreement(const ValidateTarget& target) {
     ValidateRig probe(target.path);
     const AEffect& e = probe.effect();
     const bool replacing = e.processReplacing && (e.flags & effFlagsCanReplacing);
-    if (replacing && !e.process)
+    if (replacing && !e.process) {
         return CheckOutcome::pass("no process function; hosts use processReplacing");
+    }
     if (!replacing) {
-        if (e.flags & effFlagsCanReplacing)
+        if (e.flags & effFlagsCanReplacing) {
             return CheckOutcome::fail("the flags promise processReplacing, the record has none");
+        }
         // Only process: it is the clean rendering, judged against itself onto garbage.
         auto onZeros = std::make_unique<ValidateRig>(target.path,
                                                      RigSettings{.announcedBlock = kPassageBlock});
         onZeros->setRecording(true);
         playPassage(*onZeros);
         auto onGarbage = playOnGarbage(target, ProcessCall::Accumulating);
-        if (!onZeros->ok())
+        if (!onZeros->ok()) {
             return CheckOutcome::fail(onZeros->fault());
-        if (!onGarbage->ok())
+        }
+        if (!onGarbage->ok()) {
             return CheckOutcome::fail(onGarbage->fault());
+        }
         switch (compare(*onGarbage, *onZeros)) {
         case Behaviour::Overwrites:
             return CheckOutcome::pass("process only; it overwrites the outputs");
@@ -76,23 +80,28 @@ CheckOutcome processAgreement(const ValidateTarget& target) {
     auto clean = playOnGarbage(target, ProcessCall::Replacing);
     auto again = playOnGarbage(target, ProcessCall::Replacing);
     auto viaProcess = playOnGarbage(target, ProcessCall::Accumulating);
-    for (const ValidateRig* rig : {clean.get(), again.get(), viaProcess.get()})
-        if (!rig->ok())
+    for (const ValidateRig* rig : {clean.get(), again.get(), viaProcess.get()}) {
+        if (!rig->ok()) {
             return CheckOutcome::fail(rig->fault());
+        }
+    }
     // processReplacing must not depend on what the outputs held.
     {
         ValidateRig onMarker(target.path, {.announcedBlock = kPassageBlock});
         onMarker.setRecording(true);
         playPassage(onMarker);
-        if (!onMarker.ok())
+        if (!onMarker.ok()) {
             return CheckOutcome::fail(onMarker.fault());
+        }
         const std::string difference = compareRecordings(onMarker, *clean);
-        if (!difference.empty() && compareRecordings(*clean, *again).empty())
+        if (!difference.empty() && compareRecordings(*clean, *again).empty()) {
             return CheckOutcome::fail("processReplacing output depends on what the outputs held: " +
                                       difference);
+        }
     }
-    if (!compareRecordings(*clean, *again).empty())
+    if (!compareRecordings(*clean, *again).empty()) {
         return CheckOutcome::pass("output varies between instances; process not compared");
+    }
     const bool isVst24 = probe.plugin().dispatch(effGetVstVersion) >= 2400;
     switch (compare(*viaProcess, *clean)) {
     case Behaviour::Overwrites:
@@ -107,12 +116,14 @@ CheckOutcome processAgreement(const ValidateTarget& target) {
     bool untouched = true;
     for (int c = 0; c < viaProcess->effectOutputs(); ++c) {
         const std::vector<float>& p = viaProcess->recorded(c);
-        for (std::size_t f = 0; f < p.size(); ++f)
+        for (std::size_t f = 0; f < p.size(); ++f) {
             untouched = untouched && p[f] == ValidateRig::garbage(c, static_cast<std::int64_t>(f));
+        }
     }
-    if (untouched && isVst24)
+    if (untouched && isVst24) {
         return CheckOutcome::pass("process does nothing (VST 2.4 plug-in; hosts use "
                                   "processReplacing)");
+    }
     return CheckOutcome::fail(std::string("process ") +
                               (untouched ? "leaves the outputs untouched"
                                          : "neither overwrites the outputs nor adds to them") +

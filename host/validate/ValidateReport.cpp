@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/io/JsonWriter.h"
+#include "host/io/Json.h"
 #include "host/core/PluginInfo.h"
 
 namespace Host {
@@ -43,54 +43,39 @@ std::string resultLine(const CheckResult& result) {
 
 std::string ValidateReport::toText() const {
     std::string text;
-    for (const CheckResult& check : checks)
+    for (const CheckResult& check : checks) {
         text += resultLine(check) + "\n";
+    }
     return text + closingLines();
 }
 
 std::string ValidateReport::closingLines() const {
     std::string text;
     const int expected = count(CheckStatus::ExpectedFail);
-    if (expected > 0)
+    if (expected > 0) {
         text += std::to_string(expected) + " expected failure" + (expected == 1 ? "" : "s") +
                 " (known faults of " + (effectName.empty() ? "the plug-in" : effectName) + ")\n";
+    }
     text += std::to_string(count(CheckStatus::Pass)) + " passed, " +
             std::to_string(count(CheckStatus::Fail)) + " failed\n";
     return text;
 }
 
 std::string ValidateReport::toJson() const {
-    JsonWriter json;
-    json.beginObject();
-    json.key("plugin");
-    json.value(plugin);
-    json.key("effectName");
-    json.value(effectName);
-    json.key("uniqueId");
-    json.value(static_cast<std::int64_t>(uniqueId));
-    json.key("uniqueIdText");
-    json.value(fourCharText(uniqueId));
-    json.key("checks");
-    json.beginArray();
+    Json results = Json::array();
     for (const CheckResult& check : checks) {
-        json.beginObject();
-        json.key("name");
-        json.value(check.name);
-        json.key("result");
-        json.value(statusWord(check.status));
-        json.key("detail");
-        json.value(check.detail);
-        json.endObject();
+        results.push_back({{"name", check.name},
+                           {"result", statusWord(check.status)},
+                           {"detail", jsonText(check.detail)}});
     }
-    json.endArray();
-    json.key("passed");
-    json.value(count(CheckStatus::Pass));
-    json.key("failed");
-    json.value(count(CheckStatus::Fail));
-    json.key("expectedFailures");
-    json.value(count(CheckStatus::ExpectedFail));
-    json.endObject();
-    return json.str() + "\n";
+    return jsonDocument({{"plugin", jsonText(plugin)},
+                         {"effectName", jsonText(effectName)},
+                         {"uniqueId", uniqueId},
+                         {"uniqueIdText", jsonText(fourCharText(uniqueId))},
+                         {"checks", results},
+                         {"passed", count(CheckStatus::Pass)},
+                         {"failed", count(CheckStatus::Fail)},
+                         {"expectedFailures", count(CheckStatus::ExpectedFail)}});
 }
 
 } // namespace Host

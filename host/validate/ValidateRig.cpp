@@ -44,37 +44,42 @@ std::string sampleText(float value) {
 } // namespace
 
 ValidateRig::ValidateRig(const std::string& path, const RigSettings& settings)
-    : plugin_(std::make_unique<Plugin>(path)), effect_(const_cast<AEffect*>(&plugin_->effect())),
-      capacity_(settings.capacity > 0 ? settings.capacity : settings.announcedBlock) {
-    const auto frames = static_cast<std::size_t>(capacity_) + kGuardFrames;
-    inputs_.assign(static_cast<std::size_t>(effect_->numInputs), std::vector<float>(frames, 0.0f));
-    outputs_.assign(static_cast<std::size_t>(effect_->numOutputs),
+    : hostedPlugin(std::make_unique<Plugin>(path)),
+      aeffect(const_cast<AEffect *>(&hostedPlugin->effect())),
+      blockCapacity(settings.capacity > 0 ? settings.capacity : settings.announcedBlock) {
+    const auto frames = static_cast<std::size_t>(blockCapacity) + kGuardFrames;
+    inputs.assign(static_cast<std::size_t>(aeffect->numInputs), std::vector<float>(frames, 0.0f));
+    outputs.assign(static_cast<std::size_t>(aeffect->numOutputs),
                     std::vector<float>(frames, 0.0f));
-    for (auto& b : inputs_)
-        inPointers_.push_back(b.data());
-    for (auto& b : outputs_)
-        outPointers_.push_back(b.data());
-    inPointers_.push_back(nullptr); // never empty, so data() is a valid array
-    outPointers_.push_back(nullptr);
-    recorded_.resize(outputs_.size());
+    for (auto& b : inputs) {
+        inPointers.push_back(b.data());
+    }
+    for (auto& b : outputs) {
+        outPointers.push_back(b.data());
+    }
+    inPointers.push_back(nullptr); // never empty, so data() is a valid array
+    outPointers.push_back(nullptr);
+    recordings.resize(outputs.size());
 
-    plugin_->setSampleRate(settings.rate);
-    plugin_->setBlockSize(settings.announcedBlock);
-    if (settings.resume)
-        plugin_->resume();
+    hostedPlugin->setSampleRate(settings.rate);
+    hostedPlugin->setBlockSize(settings.announcedBlock);
+    if (settings.resume) {
+        hostedPlugin->resume();
+}
 }
 
 ValidateRig::~ValidateRig() = default;
 
 void ValidateRig::closePlugin() {
-    plugin_.reset();
-    effect_ = nullptr;
+    hostedPlugin.reset();
+    aeffect = nullptr;
 }
 
 void ValidateRig::midi(VstInt32 frame, int status, int data1, int data2) {
-    if (queued_ >= kMaxEvents)
+    if (queued >= kMaxEvents) {
         return;
-    VstMidiEvent& m = midiEvents_[queued_];
+    }
+    VstMidiEvent& m = midiEvents[queued];
     m = VstMidiEvent{};
     m.type = kVstMidiType;
     m.byteSize = sizeof(VstMidiEvent);
@@ -82,43 +87,47 @@ void ValidateRig::midi(VstInt32 frame, int status, int data1, int data2) {
     m.midiData[0] = static_cast<char>(status);
     m.midiData[1] = static_cast<char>(data1 & kDataMask);
     m.midiData[2] = static_cast<char>(data2 & kDataMask);
-    eventBlock_.events[queued_++] = reinterpret_cast<VstEvent*>(&m);
+    eventBlock.events[queued++] = reinterpret_cast<VstEvent*>(&m);
 }
 
 void ValidateRig::chordOn(VstInt32 frame, int velocity) {
-    for (int note : kChord)
+    for (int note : kChord) {
         noteOn(frame, note, velocity);
+    }
 }
 
 void ValidateRig::chordOff(VstInt32 frame) {
-    for (int note : kChord)
+    for (int note : kChord) {
         noteOff(frame, note);
+    }
 }
 
 void ValidateRig::sysex(VstInt32 frame) {
-    if (queued_ >= kMaxEvents)
+    if (queued >= kMaxEvents) {
         return;
+    }
     const char bytes[] = {static_cast<char>(kSysexStart), kSysexNonCommercial, 1, 2, 3,
                           static_cast<char>(kSysexEnd)};
-    std::memcpy(sysexBytes_, bytes, sizeof bytes);
-    VstSysexEvent& s = sysexEvents_[queued_];
+    std::memcpy(sysexBytes, bytes, sizeof bytes);
+    VstSysexEvent& s = sysexEvents[queued];
     s = VstSysexEvent{};
     s.type = kVstSysExType;
     s.byteSize = sizeof(VstSysexEvent);
     s.deltaFrames = frame;
     s.dumpBytes = sizeof bytes;
-    s.sysexDump = sysexBytes_;
-    eventBlock_.events[queued_++] = reinterpret_cast<VstEvent*>(&s);
+    s.sysexDump = sysexBytes;
+    eventBlock.events[queued++] = reinterpret_cast<VstEvent*>(&s);
 }
 
 void ValidateRig::setContext(const std::string& context) {
-    context_ = context;
+    contextText = context;
     markStep(context);
 }
 
 void ValidateRig::addFault(const std::string& what) {
-    if (fault_.empty())
-        fault_ = context_.empty() ? what : context_ + ": " + what;
+    if (faultText.empty()) {
+        faultText = contextText.empty() ? what : contextText + ": " + what;
+    }
 }
 
 float ValidateRig::garbage(int output, std::int64_t frame) {
@@ -133,41 +142,45 @@ float ValidateRig::garbage(int output, std::int64_t frame) {
 }
 
 void ValidateRig::clearRecording() {
-    for (auto& r : recorded_)
+    for (auto& r : recordings) {
         r.clear();
+    }
 }
 
 void ValidateRig::sendEvents() {
-    if (queued_ == 0)
+    if (queued == 0) {
         return;
-    eventBlock_.numEvents = static_cast<VstInt32>(queued_);
-    eventBlock_.reserved = 0;
-    plugin_->processEvents(reinterpret_cast<VstEvents*>(&eventBlock_));
+    }
+    eventBlock.numEvents = static_cast<VstInt32>(queued);
+    eventBlock.reserved = 0;
+    hostedPlugin->processEvents(reinterpret_cast<VstEvents*>(&eventBlock));
 }
 
 void ValidateRig::prefill(VstInt32 frames, Prefill how, bool replacing) {
     const float unwritten = fromBits(kUnwrittenBits);
     const float guard = fromBits(kGuardBits);
-    for (std::size_t c = 0; c < outputs_.size(); ++c) {
-        std::vector<float>& out = outputs_[c];
+    for (std::size_t c = 0; c < outputs.size(); ++c) {
+        std::vector<float>& out = outputs[c];
         for (VstInt32 f = 0; f < frames; ++f) {
             float& sample = out[static_cast<std::size_t>(f)];
-            if (how == Prefill::Garbage)
-                sample = garbage(static_cast<int>(c), frames_ + f);
-            else
+            if (how == Prefill::Garbage) {
+                sample = garbage(static_cast<int>(c), renderedFrames + f);
+            } else {
                 sample = replacing ? unwritten : 0.0f;
+            }
         }
         std::fill(out.begin() + frames, out.end(), guard);
     }
-    for (auto& in : inputs_) // silent inputs, even if the plug-in wrote into them
+    for (auto& in : inputs) { // silent inputs, even if the plug-in wrote into them
         std::fill(in.begin(), in.end(), 0.0f);
+    }
 }
 
 void ValidateRig::checkBlock(VstInt32 frames, Prefill how) {
     const std::string where =
-        " (block " + std::to_string(blocks_) + ", " + std::to_string(frames) + " frames)";
-    for (std::size_t c = 0; c < outputs_.size(); ++c) {
-        const std::vector<float>& out = outputs_[c];
+        " (block " + std::to_string(blocks) + ", " + std::to_string(frames) + " frames)";
+    for (std::size_t c = 0; c < outputs.size(); ++c) {
+        const std::vector<float>& out = outputs[c];
         const std::string output = "output " + std::to_string(c);
         for (std::size_t f = static_cast<std::size_t>(frames); f < out.size(); ++f) {
             if (bitsOf(out[f]) != kGuardBits) {
@@ -181,8 +194,9 @@ void ValidateRig::checkBlock(VstInt32 frames, Prefill how) {
         for (VstInt32 f = 0; f < frames; ++f) {
             const float s = out[static_cast<std::size_t>(f)];
             if (how == Prefill::Auto && bitsOf(s) == kUnwrittenBits) {
-                if (unwritten++ == 0)
+                if (unwritten++ == 0) {
                     firstUnwritten = f;
+                }
                 continue;
             }
             if (!std::isfinite(s)) {
@@ -195,47 +209,54 @@ void ValidateRig::checkBlock(VstInt32 frames, Prefill how) {
                          " (limit " + sampleText(kLevelLimit) + ")" + where);
                 break;
             }
-            peak_ = std::max(peak_, level);
+            peakLevel = std::max(peakLevel, level);
         }
-        if (unwritten > 0)
+        if (unwritten > 0) {
             addFault(output + ": processReplacing left " + std::to_string(unwritten) + " of " +
                      std::to_string(frames) + " frames unwritten, the first at frame " +
                      std::to_string(firstUnwritten) + where);
+        }
     }
 }
 
 bool ValidateRig::render(VstInt32 frames, ProcessCall call, Prefill how) {
-    if (frames < 1 || frames > capacity_)
+    if (frames < 1 || frames > blockCapacity) {
         throw HostError("internal: block of " + std::to_string(frames) + " frames, capacity " +
-                        std::to_string(capacity_));
-    if (call == ProcessCall::Host)
-        call = effect_->processReplacing && (effect_->flags & effFlagsCanReplacing)
+                        std::to_string(blockCapacity));
+    }
+    if (call == ProcessCall::Host) {
+        call = aeffect->processReplacing && (aeffect->flags & effFlagsCanReplacing)
                    ? ProcessCall::Replacing
                    : ProcessCall::Accumulating;
+    }
     const bool replacing = call == ProcessCall::Replacing;
-    const AEffectProcessProc process = replacing ? effect_->processReplacing : effect_->process;
-    if (!process)
+    const AEffectProcessProc process = replacing ? aeffect->processReplacing : aeffect->process;
+    if (!process) {
         throw HostError(std::string("the plug-in has no ") +
                         (replacing ? "processReplacing" : "process") + " function");
+    }
 
     prefill(frames, how, replacing);
-    plugin_->host().setTransport(frames_, true);
+    hostedPlugin->host().setTransport(renderedFrames, true);
     sendEvents();
-    process(effect_, inPointers_.data(), outPointers_.data(), frames);
-    queued_ = 0;
+    process(aeffect, inPointers.data(), outPointers.data(), frames);
+    queued = 0;
     checkBlock(frames, how);
-    if (recording_)
-        for (std::size_t c = 0; c < outputs_.size(); ++c)
-            recorded_[c].insert(recorded_[c].end(), outputs_[c].begin(),
-                                outputs_[c].begin() + frames);
-    frames_ += frames;
-    ++blocks_;
+    if (recording) {
+        for (std::size_t c = 0; c < outputs.size(); ++c) {
+            recordings[c].insert(recordings[c].end(), outputs[c].begin(),
+                                outputs[c].begin() + frames);
+        }
+    }
+    renderedFrames += frames;
+    ++blocks;
     return ok();
 }
 
 bool ValidateRig::renderFrames(std::int64_t total, VstInt32 block) {
-    for (std::int64_t done = 0; done < total && ok(); done += block)
+    for (std::int64_t done = 0; done < total && ok(); done += block) {
         render(static_cast<VstInt32>(std::min<std::int64_t>(block, total - done)));
+    }
     return ok();
 }
 

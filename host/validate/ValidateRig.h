@@ -60,13 +60,13 @@ public:
     ValidateRig(const ValidateRig&) = delete;
     ValidateRig& operator=(const ValidateRig&) = delete;
 
-    Plugin& plugin() { return *plugin_; }
+    Plugin& plugin() { return *hostedPlugin; }
     // Closes the instance; the recordings stay.
     void closePlugin();
-    AEffect& effect() { return *effect_; }
-    bool isSynth() const { return (effect_->flags & effFlagsIsSynth) != 0; }
-    VstInt32 capacity() const { return capacity_; }
-    int effectOutputs() const { return static_cast<int>(outputs_.size()); }
+    AEffect& effect() { return *aeffect; }
+    bool isSynth() const { return (aeffect->flags & effFlagsIsSynth) != 0; }
+    VstInt32 capacity() const { return blockCapacity; }
+    int effectOutputs() const { return static_cast<int>(outputs.size()); }
 
     // Events for the next block (frame inside it). Ignored beyond kMaxEvents.
     void midi(VstInt32 frame, int status, int data1, int data2);
@@ -77,7 +77,7 @@ public:
     void chordOn(VstInt32 frame, int velocity = kVelocity); // the rig's three-note chord
     void chordOff(VstInt32 frame);
     void sysex(VstInt32 frame);
-    std::size_t queuedEvents() const { return queued_; }
+    std::size_t queuedEvents() const { return queued; }
 
     // Sends the queued events, renders one block (1..capacity frames) and checks it. Returns
     // false when this or an earlier block had a fault.
@@ -88,20 +88,20 @@ public:
 
     // Text put before fault messages, naming what the check was doing.
     void setContext(const std::string& context);
-    bool ok() const { return fault_.empty(); }
-    const std::string& fault() const { return fault_; }
+    bool ok() const { return faultText.empty(); }
+    const std::string& fault() const { return faultText; }
     // Records a fault found by the check itself (the first one is kept).
     void addFault(const std::string& what);
 
     // Largest |sample| since the last resetPeak.
-    float peak() const { return peak_; }
-    void resetPeak() { peak_ = 0.0f; }
-    std::int64_t framesRendered() const { return frames_; }
+    float peak() const { return peakLevel; }
+    void resetPeak() { peakLevel = 0.0f; }
+    std::int64_t framesRendered() const { return renderedFrames; }
 
     // Keeps a copy of every rendered block, per output, while on.
-    void setRecording(bool on) { recording_ = on; }
+    void setRecording(bool on) { recording = on; }
     const std::vector<float>& recorded(int output) const {
-        return recorded_[static_cast<std::size_t>(output)];
+        return recordings[static_cast<std::size_t>(output)];
     }
     void clearRecording();
     // Output `output` as it was before the last block, with Prefill::Garbage.
@@ -117,32 +117,32 @@ private:
     void checkBlock(VstInt32 frames, Prefill how);
     void sendEvents();
 
-    std::unique_ptr<Plugin> plugin_;
-    AEffect* effect_ = nullptr;
-    VstInt32 capacity_ = 0;
-    std::vector<std::vector<float>> inputs_;
-    std::vector<std::vector<float>> outputs_; // capacity + kGuardFrames each
-    std::vector<float*> inPointers_;
-    std::vector<float*> outPointers_;
+    std::unique_ptr<Plugin> hostedPlugin;
+    AEffect* aeffect = nullptr;
+    VstInt32 blockCapacity = 0;
+    std::vector<std::vector<float>> inputs;
+    std::vector<std::vector<float>> outputs; // capacity + kGuardFrames each
+    std::vector<float*> inPointers;
+    std::vector<float*> outPointers;
 
     struct EventBlock { // laid out as VstEvents with room for kMaxEvents pointers
         VstInt32 numEvents;
         VstIntPtr reserved;
         VstEvent* events[kMaxEvents];
     };
-    EventBlock eventBlock_{};
-    VstMidiEvent midiEvents_[kMaxEvents]{};
-    VstSysexEvent sysexEvents_[kMaxEvents]{};
-    char sysexBytes_[8] = {};
-    std::size_t queued_ = 0;
+    EventBlock eventBlock{};
+    VstMidiEvent midiEvents[kMaxEvents]{};
+    VstSysexEvent sysexEvents[kMaxEvents]{};
+    char sysexBytes[8] = {};
+    std::size_t queued = 0;
 
-    std::string context_;
-    std::string fault_;
-    float peak_ = 0.0f;
-    std::int64_t frames_ = 0; // frames rendered so far
-    std::int64_t blocks_ = 0; // blocks rendered so far
-    bool recording_ = false;
-    std::vector<std::vector<float>> recorded_;
+    std::string contextText;
+    std::string faultText;
+    float peakLevel = 0.0f;
+    std::int64_t renderedFrames = 0; // frames rendered so far
+    std::int64_t blocks = 0; // blocks rendered so far
+    bool recording = false;
+    std::vector<std::vector<float>> recordings;
 };
 
 } // namespace Host

@@ -52,8 +52,9 @@ std::string encode(const Message& m) {
 bool decode(const std::string& text, Message& m) {
     std::istringstream in(text);
     std::string status, id;
-    if (!std::getline(in, status) || (status != "P" && status != "F"))
+    if (!std::getline(in, status) || (status != "P" && status != "F")) {
         return false;
+    }
     std::getline(in, m.effectName);
     std::getline(in, id);
     std::getline(in, m.outcome.detail);
@@ -107,10 +108,12 @@ void writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return;
+        }
         done += static_cast<std::size_t>(n);
     }
 }
@@ -127,8 +130,9 @@ void splitChildText(const std::string& text, std::string& step, std::string& res
             result = text.substr(std::min(end + 1, text.size()));
             return;
         }
-        if (!line.empty() && line[0] == kStepMark)
+        if (!line.empty() && line[0] == kStepMark) {
             step = line.substr(1);
+        }
         at = end + 1;
     }
 }
@@ -143,14 +147,16 @@ std::string signalText(int signal) {
 Message runIsolated(const std::function<Message(const ValidateTarget&)>& check,
                     const ValidateTarget& target, double timeout) {
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe(fds) != 0) {
         throw HostError(std::string("cannot create a pipe: ") + std::strerror(errno));
+    }
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
     const pid_t pid = fork();
-    if (pid < 0)
+    if (pid < 0) {
         throw HostError(std::string("cannot start a check process: ") + std::strerror(errno));
+    }
     if (pid == 0) {
         close(fds[0]);
         dup2(STDERR_FILENO, STDOUT_FILENO); // the plug-in's chatter stays off the report
@@ -178,23 +184,27 @@ Message runIsolated(const std::function<Message(const ValidateTarget&)>& check,
         }
         pollfd p{fds[0], POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
+        if (ready < 0 && errno == EINTR) {
             continue;
+        }
         if (ready <= 0) {
             timedOut = ready == 0;
             break;
         }
         char buffer[4096];
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         text.append(buffer, static_cast<std::size_t>(n));
     }
     close(fds[0]);
-    if (timedOut)
+    if (timedOut) {
         kill(pid, SIGKILL);
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -223,8 +233,9 @@ Message runIsolated(const std::function<Message(const ValidateTarget&)>& check,
 Message run(const std::function<Message(const ValidateTarget&)>& check,
             const ValidateTarget& target, const ValidateOptions& options) {
 #ifndef _WIN32
-    if (!options.inProcess)
+    if (!options.inProcess) {
         return runIsolated(check, target, options.timeout);
+    }
 #else
     (void)options; // no child processes on Windows: every check runs here
 #endif
@@ -240,25 +251,29 @@ bool selected(const ValidateOptions& options, const std::string& name) {
 
 std::vector<std::string> validateCheckNames() {
     std::vector<std::string> names{kLoadCheck};
-    for (const ValidateCheck& check : validateChecks())
+    for (const ValidateCheck& check : validateChecks()) {
         names.push_back(check.name);
+    }
     return names;
 }
 
 ValidateReport runValidation(const ValidateOptions& options,
                              const std::function<void(const CheckResult&)>& onResult) {
     const std::vector<std::string> names = validateCheckNames();
-    for (const std::string& name : options.only)
-        if (std::find(names.begin(), names.end(), name) == names.end())
+    for (const std::string& name : options.only) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
             throw UsageError("no check is named '" + name + "'");
+        }
+    }
 
     const ValidateTarget target{options.plugin, options.quick};
     ValidateReport report;
     report.plugin = options.plugin;
     const auto record = [&](CheckResult result) {
         report.checks.push_back(std::move(result));
-        if (onResult)
+        if (onResult) {
             onResult(report.checks.back());
+        }
     };
 
     // The plug-in must load before anything else is worth trying; its identity picks the
@@ -270,12 +285,14 @@ ValidateReport runValidation(const ValidateOptions& options,
         record({kLoadCheck, CheckStatus::Fail, loaded.outcome.detail});
         return report;
     }
-    if (selected(options, kLoadCheck))
+    if (selected(options, kLoadCheck)) {
         record({kLoadCheck, CheckStatus::Pass, loaded.outcome.detail});
+    }
 
     for (const ValidateCheck& check : validateChecks()) {
-        if (!selected(options, check.name))
+        if (!selected(options, check.name)) {
             continue;
+        }
         const auto body = [&check](const ValidateTarget& t) {
             Message m;
             m.outcome = check.run(t);
@@ -286,8 +303,9 @@ ValidateReport runValidation(const ValidateOptions& options,
         const KnownFault* known = findKnownFault(report.effectName, report.uniqueId, check.name);
         if (!outcome.passed) {
             result.status = known ? CheckStatus::ExpectedFail : CheckStatus::Fail;
-            if (known)
+            if (known) {
                 result.detail = std::string(known->reason) + " [seen: " + outcome.detail + "]";
+            }
         } else if (known) {
             result.detail += std::string(result.detail.empty() ? "" : "; ") +
                              "a known fault of this plug-in, not seen this time";
@@ -311,9 +329,10 @@ void runValidate(const ValidateOptions& options, std::ostream& out) {
     }
     out.flush();
     const int failed = report.count(CheckStatus::Fail);
-    if (failed > 0)
+    if (failed > 0) {
         throw HostError("validation of " + options.plugin + " failed: " + std::to_string(failed) +
                         " of " + std::to_string(report.checks.size()) + " checks");
+    }
 }
 
 } // namespace Host

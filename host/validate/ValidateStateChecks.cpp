@@ -28,8 +28,9 @@ const char* kindName(ChunkKind kind) { return kind == ChunkKind::Bank ? "bank" :
 std::vector<std::uint8_t> getChunk(Plugin& plugin, ChunkKind kind) {
     void* data = nullptr;
     const VstIntPtr size = plugin.dispatch(effGetChunk, static_cast<VstInt32>(kind), 0, &data);
-    if (size <= 0 || !data)
+    if (size <= 0 || !data) {
         return {};
+    }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     return {bytes, bytes + size};
 }
@@ -50,8 +51,9 @@ std::string preciseNumber(float value) {
 
 std::string firstDifference(const std::vector<std::uint8_t>& a,
                             const std::vector<std::uint8_t>& b) {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return std::to_string(b.size()) + " bytes instead of " + std::to_string(a.size());
+    }
     const auto where = std::mismatch(a.begin(), a.end(), b.begin());
     return "first difference at byte " + std::to_string(where.first - a.begin());
 }
@@ -63,8 +65,9 @@ VstInt32 workProgram(const AEffect& e) { return e.numPrograms > 1 ? 1 : 0; }
 // Moves the instance away from its factory state: a program name and a third of its parameters.
 void editState(ValidateRig& rig) {
     AEffect& e = rig.effect();
-    if (e.numPrograms > 0)
+    if (e.numPrograms > 0) {
         rig.plugin().setProgram(workProgram(e));
+    }
     std::vector<char> name(kProgramName,
                            kProgramName + std::char_traits<char>::length(kProgramName) + 1);
     rig.plugin().dispatch(effSetProgramName, 0, 0, name.data());
@@ -81,44 +84,52 @@ CheckOutcome roundTrip(const ValidateTarget& target, ChunkKind kind) {
 
     FaultList faults;
     std::vector<float> paramsBefore;
-    for (VstInt32 i = 0; i < a.numParams; ++i)
+    for (VstInt32 i = 0; i < a.numParams; ++i) {
         paramsBefore.push_back(a.getParameter(&a, i));
+    }
 
     ValidateRig restored(target.path, {.announcedBlock = kPassageBlock});
     AEffect& b = restored.effect();
-    if (b.numPrograms > 0)
+    if (b.numPrograms > 0) {
         restored.plugin().setProgram(workProgram(b));
+    }
 
     if (!original.plugin().hasFlag(effFlagsProgramChunks)) {
         // No chunks: a host saves and restores the parameters one by one.
-        for (VstInt32 i = 0; i < a.numParams; ++i)
+        for (VstInt32 i = 0; i < a.numParams; ++i) {
             b.setParameter(&b, i, paramsBefore[static_cast<std::size_t>(i)]);
+        }
     } else {
         const std::vector<std::uint8_t> saved = getChunk(original.plugin(), kind);
-        if (saved.empty())
+        if (saved.empty()) {
             return CheckOutcome::fail(std::string("no ") + kindName(kind) + " chunk handed out");
+        }
         markStep(std::string("effSetChunk of the ") + kindName(kind) + " into a fresh instance");
         setChunk(restored.plugin(), kind, saved);
         const std::vector<std::uint8_t> back = getChunk(restored.plugin(), kind);
-        if (back != saved)
+        if (back != saved) {
             faults.add(std::string("the ") + kindName(kind) +
                        " chunk read back from the fresh instance differs: " +
                        firstDifference(saved, back));
+        }
     }
     int changed = 0;
     std::string firstChanged;
     for (VstInt32 i = 0; i < a.numParams; ++i) {
         const float now = b.getParameter(&b, i);
         const float then = paramsBefore[static_cast<std::size_t>(i)];
-        if (now != then && changed++ == 0)
+        if (now != then && changed++ == 0) {
             firstChanged = parameterLabel(restored, i) + " is " + preciseNumber(now) +
                            " after the restore, " + preciseNumber(then) + " before";
+        }
     }
-    if (changed > 0)
+    if (changed > 0) {
         faults.add(std::to_string(changed) + " of " + std::to_string(a.numParams) +
                    " parameters are not restored exactly, e.g. " + firstChanged);
-    if (b.numPrograms > 0 && restored.plugin().dispatch(effGetProgram) != workProgram(b))
+    }
+    if (b.numPrograms > 0 && restored.plugin().dispatch(effGetProgram) != workProgram(b)) {
         faults.add("the restore changed the current program");
+    }
 
     original.setRecording(true);
     restored.setRecording(true);
@@ -126,13 +137,16 @@ CheckOutcome roundTrip(const ValidateTarget& target, ChunkKind kind) {
     restored.setContext("the restored instance");
     playPassage(original);
     playPassage(restored);
-    if (!original.ok())
+    if (!original.ok()) {
         return CheckOutcome::fail(original.fault());
-    if (!restored.ok())
+    }
+    if (!restored.ok()) {
         return CheckOutcome::fail(restored.fault());
+    }
     const std::string difference = compareRecordings(original, restored);
-    if (!difference.empty())
+    if (!difference.empty()) {
         faults.add("the restored instance sounds different: " + difference);
+    }
     return faults.outcome(original.plugin().hasFlag(effFlagsProgramChunks)
                               ? ""
                               : "no chunks: parameters restored one by one");
@@ -147,8 +161,9 @@ damagedChunks(const std::vector<std::uint8_t>& real) {
                        {real.begin(), real.begin() + std::min<std::size_t>(4, real.size())}});
     damaged.push_back({"its first half", {real.begin(), real.begin() + real.size() / 2}});
     std::vector<std::uint8_t> scrambled(real);
-    for (std::size_t i = 0; i < std::min(kScrambledHeader, scrambled.size()); ++i)
+    for (std::size_t i = 0; i < std::min(kScrambledHeader, scrambled.size()); ++i) {
         scrambled[i] ^= 0xFF;
+    }
     damaged.push_back({"a scrambled header", scrambled});
     damaged.push_back({"all bytes 0xFF", std::vector<std::uint8_t>(real.size(), 0xFF)});
     std::vector<std::uint8_t> noise(kRandomChunkBytes);
@@ -164,8 +179,9 @@ damagedChunks(const std::vector<std::uint8_t>& real) {
 CheckOutcome badChunks(const ValidateTarget& target) {
     ValidateRig rig(target.path, {.announcedBlock = kPassageBlock});
     Plugin& plugin = rig.plugin();
-    if (!plugin.hasFlag(effFlagsProgramChunks))
+    if (!plugin.hasFlag(effFlagsProgramChunks)) {
         return CheckOutcome::pass("no chunks");
+    }
     FaultList faults;
     for (ChunkKind kind : {ChunkKind::Program, ChunkKind::Bank}) {
         const std::vector<std::uint8_t> real = getChunk(plugin, kind);
@@ -173,17 +189,20 @@ CheckOutcome badChunks(const ValidateTarget& target) {
             rig.setContext(std::string(kindName(kind)) + " chunk of " + what);
             if (!shielded(faults,
                           "effSetChunk with a " + std::string(kindName(kind)) + " chunk of " + what,
-                          [&] { setChunk(plugin, kind, bytes); }))
+                          [&] { setChunk(plugin, kind, bytes); })) {
                 continue;
+                          }
             playChord(rig, kPassageBlock, 0, kFramesAfterBadChunk / 2, kFramesAfterBadChunk);
-            if (!rig.ok())
+            if (!rig.ok()) {
                 return CheckOutcome::fail(rig.fault());
+            }
         }
         // The real chunk still loads after all that.
         setChunk(plugin, kind, real);
-        if (getChunk(plugin, kind) != real)
+        if (getChunk(plugin, kind) != real) {
             faults.add(std::string("after the damaged ones, the real ") + kindName(kind) +
                        " chunk no longer reads back the same");
+        }
     }
     return faults.outcome();
 }

@@ -20,8 +20,9 @@ void markStep(const std::string& step) {
     const std::size_t kept = std::min(step.size(), kStepRoom - 1);
     step.copy(currentStep, kept);
     currentStep[kept] = '\0';
-    if (stepSink)
+    if (stepSink) {
         stepSink(step);
+    }
 }
 
 std::string lastStep() { return currentStep; }
