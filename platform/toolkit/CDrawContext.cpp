@@ -179,6 +179,18 @@ CPoint CDrawContext::getWindowOrigin() const {
     return frame != nullptr ? frame->getScreenOrigin() : CPoint();
 }
 
+bool CDrawContext::escapeHeld() const {
+    if (frame != nullptr) return frame->escapeHeld();
+    PointerInput* input = installedPointerInput();
+    return input != nullptr && input->escapeHeld();
+}
+
+bool CDrawContext::inputEnded() const {
+    if (frame != nullptr) return frame->inputEnded();
+    PointerInput* input = installedPointerInput();
+    return input == nullptr || !input->alive();
+}
+
 void CDrawContext::doIdleStuff() {
     if (frame != nullptr) {
         frame->doIdleStuff();

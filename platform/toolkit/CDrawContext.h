@@ -76,6 +76,9 @@ public:
     CPoint getWindowOrigin() const;
     // One turn of the idle cycle for a modal loop: the frame's, or only the mouse's without one.
     void doIdleStuff();
+    // Escape is held; no further input will come (the frame closes, or the mouse has gone).
+    bool escapeHeld() const;
+    bool inputEnded() const;
 
 protected:
     void touched(const CRect& r);
