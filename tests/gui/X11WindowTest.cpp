@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -98,6 +100,55 @@ TEST_F(X11WindowTest, PressesReachTheControlUnderThem) {
     const CColor help = gui->bitmap(110)->image().at(300 - 56, 250 - 113);
     EXPECT_EQ(screenPixel(300, 250, help), help);
     EXPECT_TRUE(gui->helpPicture()->isShown());
+}
+
+// A host closing the editor from another thread while a list is open in the window: the list's
+// loop, waiting on the display, ends; the window goes with the close, and nothing uses it after.
+TEST_F(X11WindowTest, CloseFromAnotherThreadEndsAnOpenList) {
+    ASSERT_TRUE(gui->open(parentHandle()));
+    gui->idle();
+    ::Window root = 0, up = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, parent, &root, &up, &children, &count);
+    ASSERT_EQ(count, 1u);
+    const ::Window editorWindow = children[0];
+    XFree(children);
+    // The pointer away from where the list opens, so that the release picks nothing.
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, 0, 0);
+    const CPoint at = centre(gui->menu(0)->getViewSize());
+    XEvent press{};
+    press.xbutton.type = ButtonPress;
+    press.xbutton.display = display;
+    press.xbutton.window = editorWindow;
+    press.xbutton.button = Button1;
+    press.xbutton.x = at.x;
+    press.xbutton.y = at.y;
+    press.xbutton.same_screen = True;
+    XSendEvent(display, editorWindow, True, ButtonPressMask, &press);
+    XFlush(display);
+    constexpr auto kOpenFor = std::chrono::milliseconds(300);
+    std::atomic<bool> closed{false};
+    std::thread host([&] {
+        std::this_thread::sleep_for(kOpenFor);
+        effect->dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+        closed.store(true);
+    });
+    auto longest = std::chrono::steady_clock::duration::zero();
+    while (!closed.load()) {
+        const auto start = std::chrono::steady_clock::now();
+        gui->idle();
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    }
+    host.join();
+    EXPECT_EQ(gui->getFrame(), nullptr);
+    // The press opened the list, whose loop held the idle call until the close.
+    EXPECT_GE(longest, kOpenFor / 2);
+    EXPECT_EQ(gui->menu(0)->getCurrent(), 0);
+    // The host's window is still served by the display: the editor's window is gone from it.
+    XQueryTree(display, parent, &root, &up, &children, &count);
+    if (children != nullptr) XFree(children);
+    EXPECT_EQ(count, 0u);
 }
 
 TEST_F(X11WindowTest, WindowsOpenAndCloseRepeatedly) {
