@@ -144,6 +144,14 @@ void CDrawContext::drawString(std::string_view text, const CRect& r, bool opaque
     touched(area.bound(clip));
 }
 
+void CDrawContext::drawCapitals(std::string_view text, const CRect& r, CHoriTxtAlign align) {
+    TextStyle style{font, fontFace, fontColor, align};
+    style.centreCapitals = true;
+    renderText(*target, clip, r, text, style);
+    CRect area = r;
+    touched(area.bound(clip));
+}
+
 int CDrawContext::getStringWidth(std::string_view text) const {
     return measureText(text, font, fontFace);
 }

@@ -63,6 +63,9 @@ public:
     // rectangle with the fill colour first.
     void drawString(std::string_view text, const CRect& r, bool opaque = false,
                     CHoriTxtAlign align = kCenterText);
+    // Text in a cell too low for the font's ascent and descent (a letter of a vertical label):
+    // its capitals whole and centred in r, nothing drawn outside r.
+    void drawCapitals(std::string_view text, const CRect& r, CHoriTxtAlign align = kCenterText);
     int getStringWidth(std::string_view text) const;
     // Copies pixels of a bitmap or image, starting at offset, into rect.
     void drawBitmap(const CBitmap& bitmap, const CRect& rect, const CPoint& offset = CPoint());
