@@ -43,7 +43,13 @@ public:
     ~Win32Window() override {
         if (hwnd != nullptr) {
             SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-            DestroyWindow(hwnd);
+            // Only the window's own thread may destroy it: an editor closed from another thread
+            // leaves that to the window's next message.
+            if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) {
+                DestroyWindow(hwnd);
+            } else {
+                PostMessageA(hwnd, WM_CLOSE, 0, 0);
+            }
         }
         if (wakeEvent != nullptr) CloseHandle(wakeEvent);
     }
