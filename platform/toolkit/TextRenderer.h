@@ -1,7 +1,7 @@
 // Text for the draw contexts: one line in a rectangle, centred vertically, in one of the
 // toolkit's fonts: the line's ascent and descent centred, or, for a cell too low for them, the
-// capital letters' height, whole and centred, on the baseline that gives. Each system supplies it (cairo on Linux, GDI on Windows); a build with
-// neither draws no text.
+// capital letters' height, whole and centred, on the baseline that gives. Each system supplies
+// it (cairo on Linux, GDI on Windows); a build with neither draws no text.
 #pragma once
 
 #include <string_view>
