@@ -184,8 +184,9 @@ void ModMatrix::drawWithReadout(CDrawContext* context, bool showReadout, int a, 
     for (std::size_t j = 0; j < dest.size(); ++j) {
         if (dest[j] == ' ') continue;
         const int top = kDestTop + kDestCell * static_cast<int>(j);
-        dc.drawString(dest.substr(j, 1), CRect(kDestLeft, top, kDestRight, top + kDestCell),
-                      false, kCenterText);
+        // The cell is lower than the font's line: the capitals are centred, whole.
+        dc.drawCapitals(dest.substr(j, 1), CRect(kDestLeft, top, kDestRight, top + kDestCell),
+                        kCenterText);
     }
 
     if (showReadout) {
