@@ -2,6 +2,7 @@
 
 #include "gui/VornaluxGui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -109,9 +110,10 @@ void Vornalux::process(float** /*inputs*/, float** outputs, VstInt32 sampleFrame
 // ---- parameters ----
 
 void Vornalux::setParameter(VstInt32 index, float value) {
-    // A value that could never be played is refused and changes nothing.
+    // A value that could never be played is refused and changes nothing; the rest is stored
+    // held to 0..1, the range the sound reads, so that the host reads back what plays.
     if (!isValidParam(index) || !std::isfinite(value)) return;
-    model->storeParam(index, value);
+    model->storeParam(index, std::clamp(value, 0.0f, 1.0f));
     editorSetParameter(index);
 }
 
