@@ -466,7 +466,10 @@ int SynthModel::readChunk(const void* data, std::size_t size, bool isPreset) {
     } else if (isPreset) {
         copyWords(&record, bytes, kProgramChunkSize);
     } else {
+        // A record's place in the bank fixes its layout, so its own tag tells nothing; a damaged
+        // one is written right, so that the program's own chunk can be loaded back later.
         copyWords(&bank, bytes, kBankChunkSize);
+        for (ProgramRecord& program : bank.programs) relaxedStore(program.tag, kCurrentTag);
     }
     bindProgram(current);
     loadPoints();
