@@ -5,16 +5,14 @@
 #include <atomic>
 
 #include "model/BSpline.h"
+#include "model/Routes.h"
 #include "model/SynthModel.h"
 
 namespace {
 
 constexpr int kEndCopies = 3;               // the end amounts enter the spline sharp
-constexpr int kMaxMidCopies = 3;
-constexpr int kMaxPolygon = 2 * kEndCopies + kMaxMidCopies;
-constexpr int kMaxAmount = 127;
+constexpr int kMaxPolygon = 2 * kEndCopies + kMaxMidMultiplicity;
 constexpr int kLastKey = kResponseSize - 1;
-constexpr float kAmountScale = 0.007874015718698502f;  // float nearest 1/127
 constexpr float kStepU = 0.05f;                        // 20 positions per window
 
 // v + 0.5 truncated toward zero.
@@ -36,7 +34,7 @@ void SynthModel::renderModResponse(int route) {
     const int end = field(ModRow::EndAmount, 0, kMaxAmount);
     const int midX = field(ModRow::MidX, 0, kLastKey);
     const int midY = field(ModRow::MidY, 0, kMaxAmount);
-    const int midCopies = field(ModRow::MidMultiplicity, 0, kMaxMidCopies);
+    const int midCopies = field(ModRow::MidMultiplicity, 0, kMaxMidMultiplicity);
 
     // Control polygon: X a key 0..127, Y an amount / 127 as a float.
     std::array<double, kMaxPolygon> polyX;
@@ -45,7 +43,7 @@ void SynthModel::renderModResponse(int route) {
     auto append = [&](int x, int amount, int copies) {
         for (int c = 0; c < copies; ++c, ++n) {
             polyX[n] = x;
-            polyY[n] = static_cast<float>(amount) * kAmountScale;
+            polyY[n] = static_cast<float>(amount) * kOneOver127f;
         }
     };
     append(0, start, kEndCopies);

@@ -9,13 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "model/InitialProgram.h"
+#include "model/Routes.h"
 #include "platform/resources/Resources.h"
 
 namespace {
 
 constexpr double kTwoPiOver32768 = 0.00019174759848570515;  // sine slot step, 2 pi / 32768
 constexpr double kUniformScale = 3.0518509447574615e-05;    // float nearest 1/32767
-constexpr double kOneOver127 = 0.007874015748031496;
 constexpr double kNoiseDeviation = 0.5;
 constexpr double kNote0Base = 6.875;                         // three semitones below note 0
 constexpr double kSemitoneExponent = 0.08333333333333333;   // 1/12
@@ -25,7 +26,6 @@ constexpr int kFactoryFftSizes[Wavetable::kNumLevels] = {32768, 8192, 4096, 2048
 constexpr int kSpectrumLevel = 6;    // 256 samples: the level whose spectrum the editor shows
 constexpr int kSpectrumHarmonics = 64;
 constexpr int kBandLimitedFirst = 3;  // interpolation choices 3..5 build levels spectrally
-constexpr int kMaxMultiplicity = 3;
 
 // The classic linear congruential generator, one state per thread starting at 1, so that the
 // noise table is the same on every platform.
@@ -33,32 +33,6 @@ int nextRandom() noexcept {
     thread_local std::uint32_t state = 1;
     state = state * 214013u + 2531011u;
     return static_cast<int>((state >> 16) & 0x7fffu);
-}
-
-// The initial program's wavetable: a smooth, sine-like cycle.
-constexpr StoredPoint kInitialPoints[] = {
-    {0, 0.0f, 3}, {2047, 1.0f, 1}, {4095, 0.0f, 3}, {6143, -1.0f, 1}, {8192, 0.0f, 3}};
-
-// The initial program: "Init", default parameters, routes off, the smooth cycle everywhere.
-ProgramRecord initialProgram() {
-    ProgramRecord fresh{};
-    fresh.tag = kCurrentTag;
-    std::memcpy(fresh.name, "Init", 5);
-    for (int p = 0; p < kNumParams; ++p) fresh.params[p] = paramInfo(p).defaultValue;
-    for (int c = 0; c < kNumRoutes; ++c) {
-        fresh.modRows[static_cast<int>(ModRow::Source)][c] = 0;
-        fresh.modRows[static_cast<int>(ModRow::Destination)][c] = 0;
-        fresh.modRows[static_cast<int>(ModRow::StartAmount)][c] = 0;
-        fresh.modRows[static_cast<int>(ModRow::EndAmount)][c] = 127;
-        fresh.modRows[static_cast<int>(ModRow::MidX)][c] = 64;
-        fresh.modRows[static_cast<int>(ModRow::MidY)][c] = 64;
-        fresh.modRows[static_cast<int>(ModRow::MidMultiplicity)][c] = 1;
-    }
-    for (int t = 0; t < kNumWavetables; ++t) {
-        std::copy(std::begin(kInitialPoints), std::end(kInitialPoints), fresh.points[t]);
-        fresh.pointCounts[t] = static_cast<std::int32_t>(std::size(kInitialPoints));
-    }
-    return fresh;
 }
 
 template <typename T>
@@ -146,7 +120,7 @@ bool programIsValid(const unsigned char* p, const ChunkLayout& layout) noexcept 
             const std::int32_t x = readInt(point);
             const float y = readFloat(point + 4);
             const std::int32_t m = readInt(point + 8);
-            if (x < 0 || x > kPointXMax || !std::isfinite(y) || m < 1 || m > kMaxMultiplicity) {
+            if (x < 0 || x > kPointXMax || !std::isfinite(y) || m < kMinMultiplicity || m > kMaxMultiplicity) {
                 return false;
             }
         }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kMinMultiplicity = 1;
-constexpr int kMaxMultiplicity = 3;                                   // a sharp point
 constexpr int kMaxPolygon = kMaxPoints * kMaxMultiplicity;            // control polygon entries
 constexpr int kSamplesPerUnit = Wavetable::kLevel0Size / kPointXMax;  // 4 samples per x unit
 constexpr float kShrinkFactor = 0.9090908765792847f;                  // float nearest 1/1.1
