@@ -487,6 +487,16 @@ DecodedChoice SynthModel::applyEnumValue(int i, float value) {
     return decoded;
 }
 
+void SynthModel::setParameter(int i, float value) {
+    if (!isValidParam(i)) return;
+    storeParam(i, value);
+    if (isEnumParam(i)) applyEnumValue(i, value);
+}
+
+void SynthModel::decodeChoices() {
+    for (int i = 0; i < kNumEnumParams; ++i) applyEnumValue(i, storedParam(i));
+}
+
 bool SynthModel::insideAudioBlock() const noexcept {
     return editMutex.onAudioThread() && (audioEpoch.load(std::memory_order_seq_cst) & 1u) != 0;
 }

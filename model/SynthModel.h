@@ -131,6 +131,12 @@ public:
     // Any thread. On the audio thread it never waits: with the edit lock busy the renewal is left
     // to trySettleTables.
     DecodedChoice applyEnumValue(int index, float value);
+    // Stores a parameter of the current program and, for 0..15, applies its decoding as above.
+    // Any thread, as applyEnumValue.
+    void setParameter(int index, float value);
+    // Decodes the current program's stored values of 0..15 into the choices (after a program
+    // switch or a chunk load). Any thread, as applyEnumValue.
+    void decodeChoices();
 
     // ---- control points of the edited wavetable (non-audio threads) ----
     // The references handed out here are stable only while the caller holds editLock(): another

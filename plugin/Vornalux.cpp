@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -44,16 +45,19 @@ Vornalux::Vornalux(audioMasterCallback audioMaster)
         setUniqueID(kUniqueId);
     }
     engine = std::make_unique<ToneEngine>(*model);
-    // The editor builds all its controls now, window or not; it registers itself (the base
-    // class owns it). An instance without its editor is discarded by the entry function.
+    // The editor builds all its controls now, window or not, and registers itself (the base
+    // class owns it). An instance whose editor cannot be built still plays: it reports no editor.
     try {
+        if (editorFailureForced.load(std::memory_order_relaxed)) throw std::runtime_error("forced");
         new VornaluxGui(this, *model);
     } catch (...) {
         setEditor(nullptr);  // the half-made editor is already gone
-        constructionFailed = true;
-        return;
     }
     syncEditor();
+}
+
+void Vornalux::forceEditorFailureForTesting(bool fail) noexcept {
+    editorFailureForced.store(fail, std::memory_order_relaxed);
 }
 
 Vornalux::~Vornalux() = default;
@@ -113,7 +117,7 @@ void Vornalux::setParameter(VstInt32 index, float value) {
     // A value that could never be played is refused and changes nothing; the rest is stored
     // held to 0..1, the range the sound reads, so that the host reads back what plays.
     if (!isValidParam(index) || !std::isfinite(value)) return;
-    model->storeParam(index, std::clamp(value, 0.0f, 1.0f));
+    model->setParameter(index, std::clamp(value, 0.0f, 1.0f));
     editorSetParameter(index);
 }
 
@@ -143,10 +147,13 @@ void Vornalux::getParameterDisplay(VstInt32 index, char* text) {
 bool Vornalux::canParameterBeAutomated(VstInt32 index) { return isValidParam(index); }
 
 void Vornalux::editorSetParameter(VstInt32 index) {
-    static_cast<VornaluxGui*>(editor)->setParameter(index, model->storedParam(index));
+    if (editor != nullptr) {
+        static_cast<VornaluxGui*>(editor)->setParameter(index, model->storedParam(index));
+    }
 }
 
 void Vornalux::syncEditor() {
+    model->decodeChoices();
     for (VstInt32 i = 0; i < kNumParams; ++i) editorSetParameter(i);
 }
 
@@ -244,12 +251,7 @@ AEffect* createVornalux(audioMasterCallback audioMaster) {
     if (audioMaster == nullptr) return nullptr;
     if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     try {
-        auto* instance = new Vornalux(audioMaster);
-        if (instance->failed()) {
-            delete instance;
-            return nullptr;
-        }
-        return instance->getAeffect();
+        return (new Vornalux(audioMaster))->getAeffect();
     } catch (...) {
         return nullptr;
     }

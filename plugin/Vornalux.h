@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 #include "audio/ToneEngine.h"
@@ -19,8 +20,9 @@ public:
     explicit Vornalux(audioMasterCallback audioMaster);
     ~Vornalux() override;
 
-    // True when construction could not complete (the entry function then discards the instance).
-    bool failed() const { return constructionFailed; }
+    // Test hook: while set, building an instance's editor fails as it would without the
+    // resources an editor needs. The instance then plays and reports no editor.
+    static void forceEditorFailureForTesting(bool fail) noexcept;
 
     // Audio thread, no allocation; never waits for a lock.
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
@@ -58,8 +60,8 @@ public:
     SynthModel& getModel() { return *model; }
 
 private:
-    // Sends every parameter of the current program to the editor side (the enumerated values are
-    // decoded into the model's choices there).
+    // Decodes the current program's enumerated values into the model's choices and sends every
+    // parameter to the editor, if there is one.
     void syncEditor();
     void editorSetParameter(VstInt32 index);
     void render(float** outputs, VstInt32 frames) noexcept;
@@ -69,7 +71,7 @@ private:
     std::array<double, kMixFrames> mixLeft{};   // one slice of the left output
     std::array<double, kMixFrames> mixRight{};  // one slice of the right output
     NoteQueue notes;
-    bool constructionFailed = false;
+    static inline std::atomic<bool> editorFailureForced{false};
 };
 
 // Creates one instance for a host; null when the host does not speak VST 2 or creation fails.
