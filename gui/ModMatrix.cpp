@@ -118,7 +118,7 @@ void ModMatrix::drawWithReadout(CDrawContext* context, bool showReadout, int a, 
                                                       kWhiteCColor);
     CDrawContext& dc = image;
 
-    std::lock_guard lock(model.editLock());
+    const SynthModel::Edit edit = model.edit();
     const int source = field(row(ModRow::Source));
     const int destination = field(row(ModRow::Destination));
     // Fields outside their ranges are kept in the program but drawn at the nearest limit.
@@ -209,7 +209,7 @@ void ModMatrix::mouse(CDrawContext* context, CPoint& where, long buttons) {
         } else {
             std::optional<Drag> drag;
             {
-                std::lock_guard lock(model.editLock());
+                const SynthModel::Edit edit = model.edit();
                 const int midX = field(row(ModRow::MidX));
                 const int midY = field(row(ModRow::MidY));
                 if (isStaticSource(field(row(ModRow::Source))) && std::abs(c - midX) < kMiddleHit &&
@@ -243,7 +243,7 @@ void ModMatrix::mouse(CDrawContext* context, CPoint& where, long buttons) {
 }
 
 void ModMatrix::dragStep(CDrawContext* context, Drag drag, const CPoint& where) {
-    std::lock_guard lock(model.editLock());
+    SynthModel::Edit edit = model.edit();
     const int lx = where.x - offsetX;
     const int ly = where.y - offsetY;
     const int amount = std::clamp(kGraphBottom - ly, 0, kMaxAmount);
@@ -251,35 +251,38 @@ void ModMatrix::dragStep(CDrawContext* context, Drag drag, const CPoint& where) 
     case Drag::Middle: {
         const int midX = std::clamp(lx - kGraphLeft, kMinMidX, kMaxMidX);
         write(row(ModRow::MidX), midX);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         write(row(ModRow::MidY), amount);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
+        edit.unlock();  // drawing takes the lock itself
         drawWithReadout(context, true, midX, amount);
         break;
     }
     case Drag::Start:
         write(row(ModRow::StartAmount), amount);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         if (isBipolarSource()) {
             write(row(ModRow::EndAmount), kMaxAmount - amount);
-            model.renderModResponse(route);
+            edit.renderModResponse(route);
         }
+        edit.unlock();  // drawing takes the lock itself
         drawWithReadout(context, true, 0, amount);
         break;
     case Drag::End:
         write(row(ModRow::EndAmount), amount);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         if (isBipolarSource()) {
             write(row(ModRow::StartAmount), kMaxAmount - amount);
-            model.renderModResponse(route);
+            edit.renderModResponse(route);
         }
+        edit.unlock();  // drawing takes the lock itself
         drawWithReadout(context, true, kEndColumn, amount);
         break;
     }
 }
 
 void ModMatrix::rightPress(int lx, int ly) {
-    std::lock_guard lock(model.editLock());
+    SynthModel::Edit edit = model.edit();
     const int e = lx - kLeftStripEdge;
     const int midX = field(row(ModRow::MidX));
     const int midY = field(row(ModRow::MidY));
@@ -288,22 +291,22 @@ void ModMatrix::rightPress(int lx, int ly) {
     if (noteOrVelocity && copies == 0) {
         // A middle point where the press is.
         write(row(ModRow::MidX), std::clamp(e, kMinMidX, kMaxMidX));
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         write(row(ModRow::MidY), std::clamp(kMaxAmount - ly, 0, kMaxAmount));
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         write(row(ModRow::MidMultiplicity), 1);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
     } else if (noteOrVelocity && std::abs(e - midX) < kMiddleHit &&
                std::abs(kGraphBottom - midY - ly) < kMiddleHit) {
         // Soft, tighter, sharp, gone.
         write(row(ModRow::MidMultiplicity), copies >= 1 && copies < kMaxMidMultiplicity ? copies + 1 : 0);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
     } else if (std::abs(e) < kEndHit) {
         write(row(ModRow::StartAmount), 0);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
     } else if (std::abs(e - kEndColumn) < kEndHit) {
         write(row(ModRow::EndAmount), kMaxAmount);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
     }
 }
 
@@ -335,12 +338,12 @@ void ModMatrix::runMenu(CDrawContext* context, Menu which, CPoint& where) {
     const int picked = menu->getCurrent();
     shown->removeView(menu.get());
     if (picked <= 0) return;  // the title, or nothing picked
-    std::lock_guard lock(model.editLock());
+    SynthModel::Edit edit = model.edit();
     if (which == Menu::Source) {
         write(row(ModRow::Source), picked - 1);
         if (isBipolarSource()) {
             write(row(ModRow::EndAmount), kMaxAmount - field(row(ModRow::StartAmount)));
-            model.renderModResponse(route);
+            edit.renderModResponse(route);
         }
     } else {
         write(row(ModRow::Destination), picked - 1);

@@ -83,7 +83,7 @@ protected:
         });
         ASSERT_TRUE(steps.waitFor(1, kPatience));
         {
-            std::lock_guard lock(model.editLock());
+            const SynthModel::Edit edit = model.edit();
             steps.to(2);
             const bool returned = steps.waitFor(3, kPatience);
             EXPECT_TRUE(returned) << "setParameter on the audio thread waited for the edit lock";
