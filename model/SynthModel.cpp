@@ -15,10 +15,29 @@ constexpr int kBandLimitedFirst = 3;  // interpolation choices 3..5 build levels
 
 static_assert(std::atomic_ref<std::int32_t>::is_always_lock_free);
 
-SynthModel::Edit::Edit(SynthModel& model) : model(model), lock(model.lockEdit()) {}
+SynthModel::Hold::Hold(const SynthModel& model) : model(model) {
+    if (model.tables.onAudioThread()) model.lockWaits.fetch_add(1, std::memory_order_relaxed);
+    lock = std::unique_lock(model.editMutex);
+    model.holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+SynthModel::Hold::Hold(const SynthModel& model, std::try_to_lock_t) noexcept
+    : model(model), lock(model.editMutex, std::try_to_lock) {
+    if (lock.owns_lock()) model.holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+SynthModel::Hold::~Hold() { unlock(); }
+
+void SynthModel::Hold::unlock() noexcept {
+    if (!lock.owns_lock()) return;
+    model.holder.store(std::thread::id{}, std::memory_order_relaxed);
+    lock.unlock();
+}
+
+SynthModel::Edit::Edit(SynthModel& model) : model(model), lock(model) {}
 
 SynthModel::SynthModel(Start start) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     bank.bind(0);
     loadPointsLocked();
     if (start == Start::WithFactoryBank) {
@@ -34,11 +53,6 @@ SynthModel::SynthModel(Start start) {
 }
 
 SynthModel::~SynthModel() = default;
-
-std::unique_lock<std::mutex> SynthModel::lockEdit() const {
-    if (tables.onAudioThread()) lockWaits.fetch_add(1, std::memory_order_relaxed);
-    return std::unique_lock(editMutex);
-}
 
 // ---- single values ----
 
@@ -71,12 +85,12 @@ bool SynthModel::spectralChoice() const noexcept {
 // ---- programs ----
 
 void SynthModel::setSampleRate(float rate) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     notes.setSampleRate(rate);
 }
 
 void SynthModel::updateNoteTables() {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     notes.update();
 }
 
@@ -88,12 +102,12 @@ void SynthModel::initProgramLocked(int i) noexcept {
 }
 
 void SynthModel::initProgram(int i) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     initProgramLocked(i);
 }
 
 void SynthModel::bindProgram(int i) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     bank.bind(i);
 }
 
@@ -107,13 +121,24 @@ void SynthModel::loadPointsLocked() {
 }
 
 void SynthModel::loadPoints() {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     loadPointsLocked();
 }
 
 void SynthModel::switchProgram(int i) {
+    const Hold lock = lockEdit();
+    switchProgramLocked(i);
+}
+
+bool SynthModel::switchProgramIfFree(int i) {
+    const Hold lock(*this, std::try_to_lock);
+    if (!lock.held()) return false;
+    switchProgramLocked(i);
+    return true;
+}
+
+void SynthModel::switchProgramLocked(int i) {
     if (i < 0 || i >= kNumPrograms) return;
-    auto lock = lockEdit();
     const int old = getCurrentProgram();
     if (i == old) return;
     storePointsLocked(old);
@@ -122,12 +147,21 @@ void SynthModel::switchProgram(int i) {
 }
 
 void SynthModel::setProgramName(const char* name) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     bank.setName(name);
 }
 
 int SynthModel::readChunk(const void* data, std::size_t size, bool isPreset) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
+    return readChunkLocked(data, size, isPreset);
+}
+
+int SynthModel::readChunkIfFree(const void* data, std::size_t size, bool isPreset) {
+    const Hold lock(*this, std::try_to_lock);
+    return lock.held() ? readChunkLocked(data, size, isPreset) : -1;
+}
+
+int SynthModel::readChunkLocked(const void* data, std::size_t size, bool isPreset) {
     const ProgramBank::Read read = bank.readChunk(data, size, isPreset);
     if (read == ProgramBank::Read::Refused) return 0;
     if (read == ProgramBank::Read::Old) {
@@ -141,9 +175,24 @@ int SynthModel::readChunk(const void* data, std::size_t size, bool isPreset) {
 }
 
 const void* SynthModel::chunkData(bool isPreset, std::size_t& size) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     storePointsLocked(getCurrentProgram());
     return bank.chunk(isPreset, size);
+}
+
+const void* SynthModel::chunkDataIfFree(bool isPreset, std::size_t& size) noexcept {
+    size = 0;
+    const Hold lock(*this, std::try_to_lock);
+    if (!lock.held()) return nullptr;
+    storePointsLocked(getCurrentProgram());
+    return bank.chunk(isPreset, size);
+}
+
+bool SynthModel::setProgramNameIfFree(const char* name) noexcept {
+    const Hold lock(*this, std::try_to_lock);
+    if (!lock.held()) return false;
+    bank.setName(name);
+    return true;
 }
 
 // ---- enumerated values ----
@@ -161,12 +210,11 @@ DecodedChoice SynthModel::applyEnumValue(int i, float value) {
         return decoded;
     }
     if (tables.onAudioThread()) {
-        // Automation on the audio thread: never wait for the lock. What cannot run now runs at
-        // the next attempt (the plug-in tries before every block).
-        pendingWork.fetch_or(work, std::memory_order_relaxed);
-        trySettleTables();
+        // Automation on the audio thread: no lock, no build. A non-audio thread does the work
+        // (the plug-in wakes its table worker).
+        pendingWork.fetch_or(work, std::memory_order_seq_cst);
     } else {
-        auto lock = lockEdit();
+        const Hold lock = lockEdit();
         pendingWork.fetch_or(work, std::memory_order_relaxed);
         settleLocked();
     }
@@ -183,18 +231,14 @@ void SynthModel::decodeChoices() {
     for (int i = 0; i < kNumEnumParams; ++i) applyEnumValue(i, storedParam(i));
 }
 
-bool SynthModel::trySettleTables() noexcept {
-    if (pendingWork.load(std::memory_order_relaxed) == 0) return true;
-    // A rebuild may wait for the running block to end: never start one from inside it.
-    if (tables.insideAudioBlock()) return false;
-    std::unique_lock lock(editMutex, std::try_to_lock);
-    if (!lock.owns_lock()) return false;
+void SynthModel::settlePendingTables() {
+    if (!hasPendingTableWork()) return;
+    const Hold lock = lockEdit();
     settleLocked();
-    return true;
 }
 
 void SynthModel::settleLocked() noexcept {
-    const std::uint32_t work = pendingWork.exchange(0, std::memory_order_relaxed);
+    const std::uint32_t work = pendingWork.exchange(0, std::memory_order_seq_cst);
     if ((work & kPendingMethod) != 0) {
         // Levels depend only on whether the build is spectral; the same method gives the same
         // levels, so only slots built by the other method are rebuilt.
@@ -210,7 +254,7 @@ void SynthModel::settleLocked() noexcept {
 
 template <typename EditFn>
 void SynthModel::editPoints(EditFn edit) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     const int e = editedWavetable();
     if (edit(e)) renderWavetableLocked(e);
 }
@@ -224,7 +268,7 @@ Point* SynthModel::insertPointLocked(std::int32_t x, float y, std::int32_t multi
 }
 
 Point* SynthModel::insertPoint(std::int32_t x, float y, std::int32_t multiplicity) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     return insertPointLocked(x, y, multiplicity);
 }
 
@@ -234,7 +278,7 @@ void SynthModel::erasePointLocked(const Point* point) {
 }
 
 void SynthModel::erasePoint(const Point* point) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     erasePointLocked(point);
 }
 
@@ -290,7 +334,7 @@ void SynthModel::pastePoints() {
 }
 
 bool SynthModel::hasClipboard() const {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     return pointEditor.hasClipboard();
 }
 
@@ -304,7 +348,7 @@ void SynthModel::renderWavetableLocked(int t) noexcept {
 }
 
 void SynthModel::renderWavetable(int t) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     renderWavetableLocked(t);
 }
 
@@ -314,7 +358,7 @@ void SynthModel::storePointsLocked(int i) noexcept {
 }
 
 void SynthModel::storePoints(int i) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     storePointsLocked(i);
 }
 
@@ -329,7 +373,7 @@ void SynthModel::renderModResponseLocked(int route) noexcept {
 }
 
 void SynthModel::renderModResponse(int route) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     renderModResponseLocked(route);
 }
 
@@ -338,19 +382,19 @@ void SynthModel::renderModResponse(int route) {
 void SynthModel::buildTableLocked(int slot) noexcept { tables.build(slot, spectralChoice()); }
 
 void SynthModel::buildTable(int slot) {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     buildTableLocked(slot);
     refreshDisplaySpectrumLocked();
 }
 
 void SynthModel::rebuildAllTables() {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     for (int slot = 0; slot < kNumSlots; ++slot) buildTableLocked(slot);
     refreshDisplaySpectrumLocked();
 }
 
 void SynthModel::refreshDisplaySpectrum() {
-    auto lock = lockEdit();
+    const Hold lock = lockEdit();
     refreshDisplaySpectrumLocked();
 }
 

@@ -7,7 +7,8 @@
 // own contracts. Here: the accessors marked "any thread" are lock-free reads or writes of single
 // values, safe on the audio thread. Every other public operation takes the edit lock (a plain
 // std::mutex) once, at its entry, and runs on a non-audio thread; the private helpers named
-// ...Locked expect it held. The audio thread never waits for the lock.
+// ...Locked expect it held. The audio thread never waits for the lock and never builds a table:
+// table work it causes is left pending for a non-audio thread (settlePendingTables).
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "model/NoteTables.h"
 #include "model/Parameters.h"
@@ -35,6 +37,24 @@ public:
     SynthModel(const SynthModel&) = delete;
     SynthModel& operator=(const SynthModel&) = delete;
 
+private:
+    // One hold of the edit lock, which records the holding thread while it lasts.
+    class Hold {
+    public:
+        explicit Hold(const SynthModel& model);
+        Hold(const SynthModel& model, std::try_to_lock_t) noexcept;
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        bool held() const noexcept { return lock.owns_lock(); }
+        void unlock() noexcept;
+
+    private:
+        const SynthModel& model;
+        std::unique_lock<std::mutex> lock;
+    };
+
+public:
     // Holds the edit lock for its life. The operations whose results are references into the
     // points (or that a caller wants to combine with them) run through it while it lives.
     // Non-audio threads; an edit must not call the model's locking operations.
@@ -55,7 +75,7 @@ public:
 
     private:
         SynthModel& model;
-        std::unique_lock<std::mutex> lock;
+        Hold lock;
     };
     Edit edit() { return Edit(*this); }
 
@@ -91,14 +111,24 @@ public:
     void beginAudioBlock() noexcept { tables.beginAudioBlock(); }
     void endAudioBlock() noexcept { tables.endAudioBlock(); }
 
-    // Runs the table work that a parameter change on the audio thread had to leave because the
-    // edit lock was busy; false when it is still pending. Any thread, outside an audio block; it
-    // never waits for the lock (the plug-in calls it before each block).
-    bool trySettleTables() noexcept;
-    // Times the audio thread waited for the edit lock (0 while the audio path stays lock-free).
+    // True on the thread that began the last audio block. Any thread.
+    bool onAudioThread() const noexcept { return tables.onAudioThread(); }
+    // The thread holding the edit lock; no thread while it is free. Any thread.
+    std::thread::id editLockHolder() const noexcept {
+        return holder.load(std::memory_order_relaxed);
+    }
+    // Table work that parameter changes on the audio thread left. Any thread.
+    bool hasPendingTableWork() const noexcept {
+        return pendingWork.load(std::memory_order_relaxed) != 0;
+    }
+    // Runs the pending table work (the plug-in's table worker calls it). Non-audio threads.
+    void settlePendingTables();
+    // Times the audio thread waited for the edit lock, and table builds it made; both 0 while
+    // the audio path stays as it should. Any thread.
     std::uint32_t audioThreadLockWaits() const noexcept {
         return lockWaits.load(std::memory_order_relaxed);
     }
+    std::uint32_t audioThreadTableBuilds() const noexcept { return tables.audioThreadBuilds(); }
 
     // ---- writes of single values (any thread) ----
 
@@ -118,6 +148,8 @@ public:
     void loadPoints();
     // Switches to program i: stores the edited points, binds and reloads. Out-of-range: nothing.
     void switchProgram(int i);
+    // The same unless another thread holds the edit lock (false then, nothing changed).
+    bool switchProgramIfFree(int i);
     void setProgramName(const char* name);
     // Any thread: the names are read word by word.
     void copyProgramName(int i, char* out, std::size_t capacity) const noexcept {
@@ -128,16 +160,23 @@ public:
     }
     // Reads a program or bank chunk; 1 when read, 0 when refused (nothing changed then).
     int readChunk(const void* data, std::size_t size, bool isPreset);
+    // The same unless another thread holds the edit lock (-1 then, nothing changed).
+    int readChunkIfFree(const void* data, std::size_t size, bool isPreset);
     // Stores the points and returns the program record or the bank as it lies.
     const void* chunkData(bool isPreset, std::size_t& size);
+    // The same without waiting: null (size 0) while another thread holds the edit lock.
+    // Any thread; on the audio thread it allocates nothing.
+    const void* chunkDataIfFree(bool isPreset, std::size_t& size) noexcept;
+    // A new name for the current program unless another thread holds the edit lock (false
+    // then, nothing changed). Any thread.
+    bool setProgramNameIfFree(const char* name) noexcept;
     // The records as they lie; stable while no other thread loads a chunk.
     const ProgramRecord& program(int i) const { return bank.program(i); }
     const Bank& wholeBank() const { return bank.wholeBank(); }
 
     // Applies a decoded value for parameter 0..15: stores the choice, and for "Visible Wavetable"
     // and "Interpolation Type" renews the spectrum or the levels. Returns the decoded entry.
-    // Any thread. On the audio thread it never waits: with the edit lock busy the renewal is left
-    // to trySettleTables.
+    // Any thread. On the audio thread the renewal is left pending (hasPendingTableWork).
     DecodedChoice applyEnumValue(int index, float value);
     // Stores a parameter of the current program and, for 0..15, applies its decoding as above.
     // Any thread, as applyEnumValue.
@@ -199,7 +238,7 @@ private:
     // Work an audio-thread parameter change leaves when it cannot run at once.
     enum PendingWork : std::uint32_t { kPendingMethod = 1u, kPendingSpectrum = 2u };
 
-    std::unique_lock<std::mutex> lockEdit() const;
+    Hold lockEdit() const { return Hold(*this); }
     bool spectralChoice() const noexcept;
 
     // The callers of these hold editMutex.
@@ -213,6 +252,8 @@ private:
     void buildTableLocked(int slot) noexcept;
     void refreshDisplaySpectrumLocked() noexcept;
     void settleLocked() noexcept;
+    void switchProgramLocked(int i);
+    int readChunkLocked(const void* data, std::size_t size, bool isPreset);
     // Runs an edit of the edited wavetable that reports whether to render it.
     template <typename EditFn>
     void editPoints(EditFn edit);
@@ -227,4 +268,5 @@ private:
     std::atomic<std::uint32_t> pendingWork{0};  // PendingWork bits
     mutable std::atomic<std::uint32_t> lockWaits{0};
     mutable std::mutex editMutex;
+    mutable std::atomic<std::thread::id> holder{};  // of editMutex
 };

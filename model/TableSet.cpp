@@ -90,10 +90,6 @@ bool TableSet::onAudioThread() const noexcept {
     return std::this_thread::get_id() == audioThread.load(std::memory_order_relaxed);
 }
 
-bool TableSet::insideAudioBlock() const noexcept {
-    return onAudioThread() && (audioEpoch.load(std::memory_order_seq_cst) & 1u) != 0;
-}
-
 void TableSet::waitForRetiredCopy(std::size_t slot) noexcept {
     // The copy about to be rewritten was live until the last switch; a block that was running
     // then may still read it, so wait for that block (never the other way round).

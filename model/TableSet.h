@@ -65,7 +65,6 @@ public:
     void endAudioBlock() noexcept;
     // The thread that began the last block; no thread until a block was rendered.
     bool onAudioThread() const noexcept;
-    bool insideAudioBlock() const noexcept;
     // Builds made on the audio thread (0 while the audio path builds nothing).
     std::uint32_t audioThreadBuilds() const noexcept {
         return buildsOnAudioThread.load(std::memory_order_relaxed);
