@@ -6,46 +6,19 @@
 #include <optional>
 #include <system_error>
 
+#include "model/InitialProgram.h"
 #include "model/Parameters.h"
+#include "model/Routes.h"
 
 namespace {
 
 constexpr int kMaxNameLength = kProgramNameSize - 1; // the record keeps a terminator
 constexpr int kNameColumn = 24;                      // '=' aligned after the longest name
-constexpr std::int32_t kEndPointMultiplicity = 3;
 constexpr char kCommentMark = '#';
 
-// Menu texts of the route sources and destinations, by code.
-constexpr std::array<std::string_view, 9> kSourceTexts{
-    "off", "LFO 1", "LFO 2", "Master-LFO 1", "Master-LFO 2", "EG 1", "EG 2", "Note", "Velocity"};
-constexpr std::array<std::string_view, 9> kDestinationTexts{"off",
-                                                            "Tone Volume",
-                                                            "Tone Pan",
-                                                            "Tone Pitch",
-                                                            "Tone Pan Start",
-                                                            "Filter1 Cutoff",
-                                                            "Filter2 Cutoff",
-                                                            "Filter1 Resonance",
-                                                            "Filter2 Resonance"};
-
-// A route's keys in the text, in the order of the record's rows, with their ranges.
-struct RouteField {
-    std::string_view key;
-    std::int32_t low;
-    std::int32_t high;
-    std::int32_t initial;
-};
-constexpr std::int32_t kLastSource = static_cast<std::int32_t>(kSourceTexts.size()) - 1;
-constexpr std::int32_t kLastDestination = static_cast<std::int32_t>(kDestinationTexts.size()) - 1;
-constexpr std::array<RouteField, kNumModRows> kRouteFields{{
-    {"Source", 0, kLastSource, 0},
-    {"Destination", 0, kLastDestination, 0},
-    {"Start", 0, 127, 0},
-    {"End", 0, 127, 127},
-    {"Mid X", 1, 126, 64},
-    {"Mid Y", 0, 127, 64},
-    {"Mid Multiplicity", 0, 3, 1},
-}};
+// A route's keys in the text, in the order of the record's rows (their ranges are the model's).
+constexpr std::array<std::string_view, kNumModRows> kRouteKeys{
+    "Source", "Destination", "Start", "End", "Mid X", "Mid Y", "Mid Multiplicity"};
 
 // The parameters in the order the text lists them; a blank line opens each group.
 struct TextEntry {
@@ -81,10 +54,6 @@ constexpr std::array<TextEntry, kNumParams> kTextOrder{{
     group(Param::InterpolationType), member(Param::VisibleWavetable), member(Param::MasterVolume),
 }};
 // clang-format on
-
-// The initial program's cycle: a smooth sine-like shape pinned to 0 at both ends.
-constexpr std::array<StoredPoint, 5> kInitialPoints{
-    {{0, 0.0f, 3}, {2047, 1.0f, 1}, {4095, 0.0f, 3}, {6143, -1.0f, 1}, {kPointXMax, 0.0f, 3}}};
 
 std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
@@ -389,7 +358,7 @@ private:
         if (!splitKey(text, key, value, error)) return false;
         int row = -1;
         for (int r = 0; r < kNumModRows; ++r) {
-            if (kRouteFields[r].key == key) row = r;
+            if (kRouteKeys[static_cast<std::size_t>(r)] == key) row = r;
         }
         if (row < 0) {
             error = "unknown route field " + quoted(key) +
@@ -404,20 +373,20 @@ private:
         routeFieldsSeen[index] |= bit;
         std::int32_t code = 0;
         if (row == static_cast<int>(ModRow::Source)) {
-            code = findText(kSourceTexts, value);
+            code = findText(kModSourceTexts, value);
             if (code < 0) {
                 error = "unknown route source " + quoted(value);
                 return false;
             }
         } else if (row == static_cast<int>(ModRow::Destination)) {
-            code = findText(kDestinationTexts, value);
+            code = findText(kModDestinationTexts, value);
             if (code < 0) {
                 error = "unknown route destination " + quoted(value);
                 return false;
             }
         } else {
             const auto number = parseInt(value);
-            const RouteField& field = kRouteFields[row];
+            const RouteRowRange& field = kRouteRows[static_cast<std::size_t>(row)];
             if (!number) {
                 error =
                     "route field " + quoted(key) + " needs a whole number, found " + quoted(value);
@@ -480,7 +449,7 @@ private:
             error = where + ": y " + std::string(fields[1]) + " is outside -1..1";
             return false;
         }
-        if (*m < 1 || *m > 3) {
+        if (*m < kMinMultiplicity || *m > kMaxMultiplicity) {
             error = where + ": multiplicity " + std::to_string(*m) + " is outside 1..3";
             return false;
         }
@@ -493,7 +462,7 @@ private:
         const std::int32_t count = program.pointCounts[t];
         const StoredPoint* points = program.points[t];
         auto isEnd = [](const StoredPoint& p, std::int32_t x) {
-            return p.x == x && p.y == 0.0f && p.multiplicity == kEndPointMultiplicity;
+            return p.x == x && p.y == 0.0f && p.multiplicity == kMaxMultiplicity;
         };
         const std::string where = "wavetable " + std::to_string(t + 1);
         failedLine = wavetableLine[t];
@@ -522,28 +491,12 @@ private:
 
 bool routeIsUnused(const ProgramRecord& program, int route) {
     for (int r = 0; r < kNumModRows; ++r) {
-        if (program.modRows[r][route] != kRouteFields[r].initial) return false;
+        if (program.modRows[r][route] != kRouteRows[static_cast<std::size_t>(r)].initial) return false;
     }
     return true;
 }
 
 } // namespace
-
-ProgramRecord initialProgram() {
-    ProgramRecord program{};
-    program.tag = kCurrentTag;
-    std::memcpy(program.name, "Init", 4);
-    for (int i = 0; i < kNumParams; ++i) program.params[i] = paramInfo(i).defaultValue;
-    for (int r = 0; r < kNumModRows; ++r) {
-        for (int c = 0; c < kNumRoutes; ++c) program.modRows[r][c] = kRouteFields[r].initial;
-    }
-    for (int t = 0; t < kNumWavetables; ++t) {
-        for (std::size_t j = 0; j < kInitialPoints.size(); ++j)
-            program.points[t][j] = kInitialPoints[j];
-        program.pointCounts[t] = static_cast<std::int32_t>(kInitialPoints.size());
-    }
-    return program;
-}
 
 bool parseProgramText(std::string_view text, ProgramRecord& program, std::string& error) {
     program = initialProgram();
@@ -588,12 +541,12 @@ std::string formatProgramText(const ProgramRecord& program) {
         text += "\n[Route " + std::to_string(c + 1) + "]\n";
         for (int r = 0; r < kNumModRows; ++r) {
             const std::int32_t value = program.modRows[r][c];
-            text += padded(kRouteFields[r].key);
-            const bool inRange = value >= 0 && value <= kRouteFields[r].high;
+            text += padded(kRouteKeys[static_cast<std::size_t>(r)]);
+            const bool inRange = value >= 0 && value <= kRouteRows[static_cast<std::size_t>(r)].high;
             if (r == static_cast<int>(ModRow::Source) && inRange) {
-                text += kSourceTexts[static_cast<std::size_t>(value)];
+                text += kModSourceTexts[static_cast<std::size_t>(value)];
             } else if (r == static_cast<int>(ModRow::Destination) && inRange) {
-                text += kDestinationTexts[static_cast<std::size_t>(value)];
+                text += kModDestinationTexts[static_cast<std::size_t>(value)];
             } else {
                 text += std::to_string(value);
             }

@@ -6,11 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/InitialProgram.h"
 #include "model/ProgramRecord.h"
-
-// The initial program: named "Init", every parameter at its default, the four routes off, and
-// four smooth sine-like wavetables of five points each.
-ProgramRecord initialProgram();
 
 // Reads a program text over the initial program. On failure returns false and sets `error` to
 // one line, "line N: what is wrong"; `program` is then left in an unspecified state.
