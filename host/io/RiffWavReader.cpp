@@ -28,19 +28,19 @@ std::uint16_t le16(const std::uint8_t* b) {
 } // namespace
 
 RiffWavReader::RiffWavReader(const std::string& path) : filePath(path) {
-    stream = std::fopen(path.c_str(), "rb");
+    stream.reset(std::fopen(path.c_str(), "rb"));
     if (!stream) {
         throw HostError("cannot read " + path + ": " + std::strerror(errno));
     }
     std::uint8_t riff[12];
-    if (std::fread(riff, 1, sizeof riff, stream) != sizeof riff ||
+    if (std::fread(riff, 1, sizeof riff, stream.get()) != sizeof riff ||
         std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
         fail("no RIFF WAVE header");
     }
     bool haveFormat = false;
     for (;;) {
         std::uint8_t header[8];
-        if (std::fread(header, 1, sizeof header, stream) != sizeof header) {
+        if (std::fread(header, 1, sizeof header, stream.get()) != sizeof header) {
             fail(haveFormat ? "no \"data\" chunk" : "no \"fmt \" chunk");
         }
         const std::uint32_t size = le32(header + 4);
@@ -49,7 +49,7 @@ RiffWavReader::RiffWavReader(const std::string& path) : filePath(path) {
                 fail("a \"fmt \" chunk of " + std::to_string(size) + " bytes");
             }
             std::vector<std::uint8_t> fmt(size + (size & 1));
-            if (std::fread(fmt.data(), 1, fmt.size(), stream) != fmt.size()) {
+            if (std::fread(fmt.data(), 1, fmt.size(), stream.get()) != fmt.size()) {
                 fail("the \"fmt \" chunk is cut short");
             }
             std::uint16_t tag = le16(&fmt[0]);
@@ -86,15 +86,9 @@ RiffWavReader::RiffWavReader(const std::string& path) : filePath(path) {
             totalFrames = size / frameBytes;
             framesLeft = totalFrames;
             return;
-        } else if (std::fseek(stream, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
+        } else if (std::fseek(stream.get(), static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
             fail("a chunk runs past the end of the file");
         }
-    }
-}
-
-RiffWavReader::~RiffWavReader() {
-    if (stream) {
-        std::fclose(stream);
     }
 }
 
@@ -129,8 +123,8 @@ int RiffWavReader::read(std::vector<std::vector<float>>& channels, int frames) {
     const std::size_t frameBytes =
         static_cast<std::size_t>(channelCount) * static_cast<std::size_t>(bytesPerSample);
     raw.resize(n * frameBytes);
-    if (n > 0 && std::fread(raw.data(), 1, raw.size(), stream) != raw.size()) {
-        fail(std::ferror(stream) ? std::strerror(errno) : "the samples are cut short");
+    if (n > 0 && std::fread(raw.data(), 1, raw.size(), stream.get()) != raw.size()) {
+        fail(std::ferror(stream.get()) ? std::strerror(errno) : "the samples are cut short");
     }
     for (std::size_t c = 0; c < channels.size(); ++c) {
         channels[c].resize(n);

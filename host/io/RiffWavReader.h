@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@ public:
     // Opens the file and reads its "fmt " chunk; throws HostError when the file cannot be read or
     // is no WAV file this reader knows ("bad WAV file x.wav: ...").
     explicit RiffWavReader(const std::string& path);
-    ~RiffWavReader();
     RiffWavReader(const RiffWavReader&) = delete;
     RiffWavReader& operator=(const RiffWavReader&) = delete;
 
@@ -31,8 +31,14 @@ private:
     [[noreturn]] void fail(const std::string& reason) const;
     float decode(const std::uint8_t* bytes) const;
 
+    struct FileCloser {
+        void operator()(std::FILE* file) const {
+            std::fclose(file);
+        }
+    };
+
     std::string filePath;
-    std::FILE* stream = nullptr;
+    std::unique_ptr<std::FILE, FileCloser> stream; // closed also when the constructor refuses
     int channelCount = 0;
     int rate = 0;
     int bitsPerSample = 0;

@@ -110,7 +110,14 @@ RiffWavWriter::RiffWavWriter(const std::string& path, int channels, int sampleRa
     if (!stream) {
         throw HostError("cannot write " + path + ": " + std::strerror(errno));
     }
-    writeHeader();
+    try {
+        writeHeader();
+    } catch (const HostError&) {
+        // The destructor does not run for a refused constructor: close here.
+        std::fclose(stream);
+        stream = nullptr;
+        throw;
+    }
 }
 
 RiffWavWriter::~RiffWavWriter() {
