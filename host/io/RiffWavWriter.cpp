@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 
 #include "host/core/HostError.h"
+#include "host/io/FileIo.h"
 
 namespace Host {
 
@@ -37,11 +37,6 @@ int bytesPerSample(SampleFormat format) {
     return 4;
 }
 
-// The folder a path names its file in, or "" for the current folder.
-std::string folderOf(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return parent.string();
-}
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -99,13 +94,7 @@ RiffWavWriter::RiffWavWriter(const std::string& path, int channels, int sampleRa
                         std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
                         " Hz");
     }
-    const std::string folder = folderOf(path);
-    std::error_code ec;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-        const bool exists = std::filesystem::exists(folder, ec);
-        throw HostError("cannot write " + path + ": folder " + folder +
-                        (exists ? " is not a folder" : " does not exist"));
-    }
+    requireFolderOf(path);
     stream = std::fopen(path.c_str(), "wb");
     if (!stream) {
         throw HostError("cannot write " + path + ": " + std::strerror(errno));

@@ -49,6 +49,7 @@ expect 1 'bad MIDI file .*type2.mid: bad header: type 2 is not supported' render
 expect 1 'bad MIDI file .*: truncated track 0' render "$probe" "$work/cut.mid" -o "$work/x.wav"
 expect 1 '^vornalux-host: error: cannot write /nonexistent/dir/x.wav: folder /nonexistent/dir does not exist$' render "$probe" "$demo" -o /nonexistent/dir/x.wav
 expect 1 "cannot write out-$$/x.wav: folder out-$$ does not exist" render "$probe" "$demo" -o "out-$$/x.wav"
+expect 1 'cannot write /nonexistent/dir/p.fxp: folder /nonexistent/dir does not exist' save "$probe" -o /nonexistent/dir/p.fxp
 expect 1 'bad WAV file .*demo.mid: no RIFF WAVE header' analyze "$demo"
 expect 1 'cannot read /nonexistent.wav' analyze /nonexistent.wav
 expect 2 'FILE is required' analyze
