@@ -69,7 +69,12 @@ std::vector<NoteEvent> phraseEvents(Phrase phrase, const std::string& category) 
         break;
     }
     case Phrase::Hits:
-        for (int i = 0; i < 4; ++i) events.push_back({1.5 * i, 1.5 * i + 1.0, 60});
+        if (category == "Drums") {
+            // Eighth notes at 120 bpm, as a kit piece is played in a groove.
+            for (int i = 0; i < 8; ++i) events.push_back({0.25 * i, 0.25 * i + 0.1, 60});
+        } else {
+            for (int i = 0; i < 4; ++i) events.push_back({1.5 * i, 1.5 * i + 1.0, 60});
+        }
         break;
     }
     return events;
