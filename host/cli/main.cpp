@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
     };
     if (!first.empty() && first[0] != '-' && !isSubcommand(first)) {
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
-                                "' (info, render, analyze, save, validate, edit or snapshot; see --help)");
+                                "' (info, render, analyze, save, validate, edit or snapshot; "
+                                "see --help)");
     }
 
     try {

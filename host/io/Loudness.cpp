@@ -122,14 +122,15 @@ LoudnessFigures LoudnessMeter::finish() const {
     figures.truePeakDb = -std::numeric_limits<double>::infinity();
     for (int k = 0; k < channelCount; ++k) {
         double peak = 0.0;
-        if (ebur128_true_peak(states->main.get(), static_cast<unsigned>(k), &peak) != EBUR128_SUCCESS) {
+        const auto channel = static_cast<unsigned>(k);
+        if (ebur128_true_peak(states->main.get(), channel, &peak) != EBUR128_SUCCESS) {
             peak = 0.0;
         }
-        ChannelFigures channel;
-        channel.truePeakDb = 2.0 * decibels(peak);
-        channel.dc = frameCount == 0 ? 0.0 : sums[k] / static_cast<double>(frameCount);
-        figures.truePeakDb = std::max(figures.truePeakDb, channel.truePeakDb);
-        figures.channels.push_back(channel);
+        ChannelFigures one;
+        one.truePeakDb = 2.0 * decibels(peak);
+        one.dc = frameCount == 0 ? 0.0 : sums[k] / static_cast<double>(frameCount);
+        figures.truePeakDb = std::max(figures.truePeakDb, one.truePeakDb);
+        figures.channels.push_back(one);
     }
     if (states->mono) {
         const double monoLufs = integrated(states->mono.get());

@@ -81,8 +81,8 @@ RiffWavReader::RiffWavReader(const std::string& path) : filePath(path) {
             if (!haveFormat) {
                 fail("the \"data\" chunk comes before the \"fmt \" chunk");
             }
-            const std::uint64_t frameBytes =
-                static_cast<std::uint64_t>(channelCount) * static_cast<std::uint64_t>(bytesPerSample);
+            const std::uint64_t frameBytes = static_cast<std::uint64_t>(channelCount) *
+                                             static_cast<std::uint64_t>(bytesPerSample);
             totalFrames = size / frameBytes;
             framesLeft = totalFrames;
             return;
@@ -129,7 +129,8 @@ int RiffWavReader::read(std::vector<std::vector<float>>& channels, int frames) {
     for (std::size_t c = 0; c < channels.size(); ++c) {
         channels[c].resize(n);
         for (std::size_t i = 0; i < n; ++i) {
-            channels[c][i] = decode(&raw[i * frameBytes + c * static_cast<std::size_t>(bytesPerSample)]);
+            const std::size_t at = i * frameBytes + c * static_cast<std::size_t>(bytesPerSample);
+            channels[c][i] = decode(&raw[at]);
         }
     }
     framesLeft -= n;

@@ -252,8 +252,9 @@ TEST_F(RiffWav, OurReaderReadsWhatTheWriterWrote) {
         SampleFormat format;
         float tolerance;
     };
-    for (const Case c : {Case{SampleFormat::Float32, 0.0f}, Case{SampleFormat::Pcm24, 0.6f / 8388608},
-                         Case{SampleFormat::Pcm16, 1.6f / 32768}}) {
+    for (const Case c :
+         {Case{SampleFormat::Float32, 0.0f}, Case{SampleFormat::Pcm24, 0.6f / 8388608},
+          Case{SampleFormat::Pcm16, 1.6f / 32768}}) {
         {
             RiffWavWriter wav(path, 2, 48000, c.format);
             wav.write(channels, kFrames);
@@ -383,7 +384,8 @@ TEST_F(RiffWav, ReaderRefusesWhatIsNoWavFileItKnows) {
     }
     {
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+        out.write(reinterpret_cast<const char*>(cut.data()),
+                  static_cast<std::streamsize>(cut.size()));
     }
     Host::RiffWavReader reader(path);
     std::vector<std::vector<float>> block;

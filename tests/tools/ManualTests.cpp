@@ -55,7 +55,8 @@ TEST(Manual, TablesCoverEveryParameterAndProgram) {
 }
 
 TEST(Manual, BrokenMarkersAreRefused) {
-    const std::string good = "<!-- generated: parameters -->\nOLD TABLE\n<!-- end generated: parameters -->\n"
+    const std::string good = "<!-- generated: parameters -->\nOLD TABLE\n"
+                             "<!-- end generated: parameters -->\n"
                              "<!-- generated: lists -->\n<!-- end generated: lists -->\n"
                              "<!-- generated: units -->\n<!-- end generated: units -->\n"
                              "<!-- generated: bank -->\n<!-- end generated: bank -->\n";

@@ -464,7 +464,8 @@ private:
             const int choice = decodeChoice(ChoiceList::A, type).choice;
             if (choice == 0 || choice == kNoiseChoice) continue;
             const double pitch = program.params[::index(Param::Osc1Pitch) + o];
-            const int shift = static_cast<int>(std::trunc(kTranspositionRange * (2.0 * pitch - 1.0)));
+            const int shift =
+                static_cast<int>(std::trunc(kTranspositionRange * (2.0 * pitch - 1.0)));
             if (notes.highNote + shift > kTopNote) {
                 failedLine = rangeLine;
                 error = "the range reaches " + noteName(notes.highNote) + ", but oscillator " +

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         return out ? 0 : 1;
     }
     if (first.rfind("-", 0) == 0 || argc > 3) {
-        std::fprintf(stderr, "usage: vornalux-manual [PART [FACTORY_DIR]] | --write MANUAL FACTORY_DIR\n");
+        std::fprintf(stderr, "usage: vornalux-manual [PART [FACTORY_DIR]]\n"
+                             "       vornalux-manual --write MANUAL FACTORY_DIR\n");
         return 2;
     }
     const std::string factory = argc > 2 ? argv[2] : "resources/factory";

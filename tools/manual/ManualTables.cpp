@@ -83,9 +83,10 @@ std::string shown(int index, float value) {
 
 std::string parameterTable() {
     std::string text = header({"#", "name", "default", "editor shows"});
-    static constexpr std::array<const char*, 6> kShows = {"menu",      "000..127", "L, 99L..C..99R, R",
-                                                          "-36..+36 semitones", "-100..+100",
-                                                          "000..126, Note"};
+    // By EditorText: menu, level, pan, semitones, detune, speed.
+    static constexpr std::array<const char*, 6> kShows = {
+        "menu", "000..127", "L, 99L..C..99R, R", "-36..+36 semitones", "-100..+100",
+        "000..126, Note"};
     for (int i = 0; i < kNumParams; ++i) {
         const ParamInfo& info = paramInfo(i);
         text += row({std::to_string(i), std::string("\"") + info.name + "\"",
@@ -116,9 +117,13 @@ std::string unitsTable() {
              return format("%+.0f cents", 1200.0 * std::log2(Audio::Oscillator::detuneFactor(x)));
          }},
         {"Filter Cutoff, 12dB types (nominal)",
-         [](double x) { return frequency(Audio::Chamberlin12dB::omegaFor(x, kRate) * kRate / kPi); }},
+         [](double x) {
+             return frequency(Audio::Chamberlin12dB::omegaFor(x, kRate) * kRate / kPi);
+         }},
         {"Filter Cutoff, 24dB lp (nominal)",
-         [](double x) { return frequency(Audio::Moog4Pole::normalisedFrequency(x, kRate) * kRate); }},
+         [](double x) {
+             return frequency(Audio::Moog4Pole::normalisedFrequency(x, kRate) * kRate);
+         }},
         {"Filter Cutoff, 6dB types (corner)",
          [](double x) {
              if (x <= 0.0) return std::string("closed");
@@ -138,7 +143,8 @@ std::string unitsTable() {
          [](double x) { return duration(Stages::rampSeconds(8.0, x)); }},
         {"LFO1/LFO2 Speed",
          [](double x) {
-             return x > 0.9921259880065918 ? std::string("note") : frequency(Audio::Lfo::speedToHz(x));
+             constexpr double kNoteSpeed = 0.9921259880065918; // 126/127 in single precision
+             return x > kNoteSpeed ? std::string("note") : frequency(Audio::Lfo::speedToHz(x));
          }},
         {"Master-LFO Speed", [](double x) { return frequency(Audio::Lfo::speedToHz(x)); }},
     };
@@ -181,7 +187,9 @@ std::string bankTable(const std::filesystem::path& factoryDir, std::string& erro
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(factoryDir, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 8 && name.substr(name.size() - 8) == ".vxp.txt") files.push_back(entry.path());
+        if (name.size() > 8 && name.substr(name.size() - 8) == ".vxp.txt") {
+            files.push_back(entry.path());
+        }
     }
     if (ec) {
         error = factoryDir.string() + ": cannot be listed";
@@ -240,8 +248,9 @@ bool refreshManual(std::string_view manual, const std::filesystem::path& factory
         const std::size_t e = b == std::string::npos ? b : text.find(end, b);
         if (b == std::string::npos || e == std::string::npos ||
             text.find(begin, b + begin.size()) != std::string::npos) {
-            error = "the manual needs one \"" + begin.substr(0, begin.size() - 1) + "\" and one \"" +
-                    end.substr(0, end.size() - 1) + "\" line, in the order of the parts";
+            error = "the manual needs one \"" + begin.substr(0, begin.size() - 1) +
+                    "\" and one \"" + end.substr(0, end.size() - 1) +
+                    "\" line, in the order of the parts";
             return false;
         }
         const std::string body = manualSection(name, factoryDir, error);
