@@ -51,16 +51,21 @@ Phrase phraseOf(const std::string& category) {
     return Phrase::Chord;
 }
 
-constexpr std::array<int, 4> kChord = {60, 64, 67, 71}; // C major seventh around middle C
+constexpr std::array<int, 4> kChord = {0, 4, 7, 11}; // a major seventh chord
+
+// Every phrase sits where its category is played: basses from C2, all others from middle C.
+int rootOf(const std::string& category) {
+    return category == "Bass" ? 36 : 60;
+}
 
 std::vector<NoteEvent> phraseEvents(Phrase phrase, const std::string& category) {
     std::vector<NoteEvent> events;
+    const int root = rootOf(category);
     switch (phrase) {
     case Phrase::Chord:
-        for (const int note : kChord) events.push_back({0.0, 2.0, note});
+        for (const int step : kChord) events.push_back({0.0, 2.0, root + step});
         break;
     case Phrase::Line: {
-        const int root = category == "Bass" ? 36 : 60;
         constexpr std::array<int, 8> kSteps = {0, 3, 7, 10, 12, 10, 7, 5};
         for (std::size_t i = 0; i < kSteps.size(); ++i) {
             const double on = 0.3 * static_cast<double>(i);
@@ -71,9 +76,9 @@ std::vector<NoteEvent> phraseEvents(Phrase phrase, const std::string& category) 
     case Phrase::Hits:
         if (category == "Drums") {
             // Eighth notes at 120 bpm, as a kit piece is played in a groove.
-            for (int i = 0; i < 8; ++i) events.push_back({0.25 * i, 0.25 * i + 0.1, 60});
+            for (int i = 0; i < 8; ++i) events.push_back({0.25 * i, 0.25 * i + 0.1, root});
         } else {
-            for (int i = 0; i < 4; ++i) events.push_back({1.5 * i, 1.5 * i + 1.0, 60});
+            for (int i = 0; i < 4; ++i) events.push_back({1.5 * i, 1.5 * i + 1.0, root});
         }
         break;
     }
@@ -148,7 +153,16 @@ std::vector<ProgramFigures> measureBank() {
         figures.category = notes.category;
         const Phrase phrase = phraseOf(notes.category);
         figures.phrase = play(*model, p, phraseEvents(phrase, notes.category), kPhraseVelocity);
+        // The loud chord at middle C, and for a bass also where its phrase is played; the
+        // louder of the two counts.
         figures.loudChord = play(*model, p, phraseEvents(Phrase::Chord, ""), kLoudVelocity);
+        if (rootOf(notes.category) != rootOf("")) {
+            const std::vector<NoteEvent> chord = phraseEvents(Phrase::Chord, notes.category);
+            Render low = play(*model, p, chord, kLoudVelocity);
+            if (low.figures.truePeakDb > figures.loudChord.figures.truePeakDb) {
+                figures.loudChord = low;
+            }
+        }
         bank.push_back(figures);
     }
     return bank;
