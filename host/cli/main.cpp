@@ -1,4 +1,5 @@
-// vornalux-host: a VST 2 host for the terminal (info, render, save, validate, edit, snapshot).
+// vornalux-host: a VST 2 host for the terminal (info, render, analyze, save, validate, edit,
+// snapshot).
 // Exit status: 0 success, 1 a failure of the plug-in or a file, 2 a usage error.
 
 #include <CLI/CLI.hpp>
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     infoCommand->add_option("--bank", info.bank, "Load a bank file (.fxb) first");
 
     Host::RenderOptions render;
-    std::string format = "float";
+    std::string format = "f32";
     bool quiet = false;
     CLI::App* renderCommand =
         app.add_subcommand("render", "Play a Standard MIDI File through a plug-in into a WAV file");
@@ -65,11 +66,26 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     renderCommand->add_option("--preset", render.preset, "Program file (.fxp) to load");
     renderCommand->add_option("--bank", render.bank, "Bank file (.fxb) to load");
-    renderCommand->add_option("--format", format, "Sample format: float (32-bit) or pcm24")
-        ->check(CLI::IsMember({"float", "pcm24"}))
+    renderCommand
+        ->add_option("--format", format,
+                     "Sample format: f32 (32-bit float), s24 (24-bit) or s16 (16-bit with "
+                     "triangular dither); float and pcm24 are the older names of f32 and s24")
+        ->check(CLI::IsMember({"f32", "s24", "s16", "float", "pcm24"}))
         ->capture_default_str();
     renderCommand->add_flag("--stats", render.stats, "Print frames, peak and RMS per channel");
+    const std::string noLoudness =
+        Host::loudnessAvailable() ? "" : " (not in this build: it has no libebur128)";
+    renderCommand->add_flag("--loudness", render.loudness,
+                            "Print integrated loudness (LUFS), loudness range, true peak and DC "
+                            "per channel of the render" + noLoudness);
     renderCommand->add_flag("-q,--quiet", quiet, "No progress bar");
+
+    Host::AnalyzeOptions analyze;
+    CLI::App* analyzeCommand = app.add_subcommand(
+        "analyze", "Measure a WAV file as render --loudness measures a render: integrated "
+                   "loudness, loudness range, true peak and DC per channel, stereo width and "
+                   "mono-sum loss" + noLoudness);
+    analyzeCommand->add_option("FILE", analyze.input, "WAV file to measure")->required();
 
     Host::SaveOptions save;
     CLI::App* saveCommand = app.add_subcommand(
@@ -132,7 +148,8 @@ int main(int argc, char** argv) {
     };
     if (!first.empty() && first[0] != '-' && !isSubcommand(first)) {
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
-                                "' (info, render, save, validate, edit or snapshot; see --help)");
+                                "' (info, render, analyze, save, validate, edit or snapshot; "
+                                "see --help)");
     }
 
     try {
@@ -151,10 +168,11 @@ int main(int argc, char** argv) {
         if (infoCommand->parsed()) {
             Host::runInfo(info, std::cout);
         } else if (renderCommand->parsed()) {
-            render.format =
-                format == "pcm24" ? Host::SampleFormat::Pcm24 : Host::SampleFormat::Float32;
+            render.format = Host::sampleFormatNamed(format).value_or(Host::SampleFormat::Float32);
             render.progress = !quiet;
             Host::runRender(render, std::cout);
+        } else if (analyzeCommand->parsed()) {
+            Host::runAnalyze(analyze, std::cout);
         } else if (saveCommand->parsed()) {
             Host::runSave(save, std::cout);
         } else if (validateCommand->parsed()) {

@@ -27,6 +27,26 @@ std::filesystem::path pathFromArgument(const std::string& text) {
 #endif
 }
 
+void requireFolderOf(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t cut = path.find_last_of("/\\");
+#else
+    const std::size_t cut = path.find_last_of('/');
+#endif
+    if (cut == std::string::npos || cut == 0) {
+        return; // the current folder, or the root
+    }
+    const std::string folder = path.substr(0, cut);
+    std::error_code error;
+    const std::filesystem::path where = pathFromArgument(folder);
+    if (std::filesystem::is_directory(where, error)) {
+        return;
+    }
+    const bool exists = std::filesystem::exists(where, error);
+    throw HostError("cannot write " + path + ": folder " + folder +
+                    (exists ? " is not a folder" : " does not exist"));
+}
+
 namespace {
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -60,6 +80,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, const std::stri
 }
 
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    requireFolderOf(path);
     const std::string context = "cannot write " + path + ": ";
     FilePtr file(std::fopen(path.c_str(), "wb"));
     if (!file) {

@@ -47,13 +47,18 @@ expect 1 'is not a loadable module' info "$work/text.so"
 expect 1 'cannot read MIDI file /nonexistent.mid: No such file or directory' render "$probe" /nonexistent.mid -o "$work/x.wav"
 expect 1 'bad MIDI file .*type2.mid: bad header: type 2 is not supported' render "$probe" "$work/type2.mid" -o "$work/x.wav"
 expect 1 'bad MIDI file .*: truncated track 0' render "$probe" "$work/cut.mid" -o "$work/x.wav"
-expect 1 'cannot write /nonexistent/dir/x.wav' render "$probe" "$demo" -o /nonexistent/dir/x.wav
+expect 1 '^vornalux-host: error: cannot write /nonexistent/dir/x.wav: folder /nonexistent/dir does not exist$' render "$probe" "$demo" -o /nonexistent/dir/x.wav
+expect 1 "cannot write out-$$/x.wav: folder out-$$ does not exist" render "$probe" "$demo" -o "out-$$/x.wav"
+expect 1 'cannot write /nonexistent/dir/p.fxp: folder /nonexistent/dir does not exist' save "$probe" -o /nonexistent/dir/p.fxp
+expect 1 'bad WAV file .*demo.mid: no RIFF WAVE header' analyze "$demo"
+expect 1 'cannot read /nonexistent.wav' analyze /nonexistent.wav
+expect 2 'FILE is required' analyze
 expect 1 'cannot read patch file /nonexistent.fxb' render "$probe" "$demo" -o "$work/x.wav" --bank /nonexistent.fxb
 expect 1 'no effFlagsProgramChunks' save "$nochunks" -o "$work/p.fxp"
 expect 1 'bad patch file .*: bad magic' info "$probe" --preset "$demo"
 
 # Help on the program and on each subcommand: 0, on standard output.
-for sub in "" info render save; do
+for sub in "" info render analyze save; do
     count=$((count + 1))
     if ! "$host" $sub --help | grep -q 'Usage'; then
         echo "FAIL: vornalux-host $sub --help"
@@ -67,6 +72,30 @@ expect 0 '' save "$probe" --bank -o "$work/b.fxb"
 expect 0 '' info "$probe" --preset "$work/p2.fxp"
 expect 1 'is a program file \(FPCh\), expected a bank file \(FBCh\)' info "$probe" --bank "$work/p2.fxp"
 expect 0 '' render "$probe" "$demo" -o "$work/x.wav" --format pcm24 --tail 0
+for format in f32 s24 s16 float; do
+    expect 0 '' render "$probe" "$demo" -o "$work/$format.wav" --format "$format" --tail 0
+done
+
+# Loudness figures of a render and of a file; no progress line when stderr is no terminal.
+count=$((count + 1))
+rendered=$("$host" render "$probe" "$demo" -o "$work/l.wav" --format s16 --loudness 2>"$work/err")
+analyzed=$("$host" analyze "$work/l.wav")
+for text in "$rendered" "$analyzed"; do
+    for label in 'integrated loudness' 'loudness range' 'true peak' 'left .*DC' 'right .*DC' \
+                 'mono sum loss'; do
+        if ! grep -Eq "^ *$label" <<<"$text"; then
+            echo "FAIL: no '$label' in the loudness figures:"
+            printf '%s\n' "$text" | sed 's/^/    /'
+            failures=$((failures + 1))
+            break 2
+        fi
+    done
+done
+if [[ -s $work/err ]]; then
+    echo "FAIL: render wrote to a standard error that is no terminal:"
+    sed 's/^/    /' "$work/err"
+    failures=$((failures + 1))
+fi
 
 echo "$((count - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

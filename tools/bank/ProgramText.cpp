@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -118,10 +119,12 @@ bool isPrintable(unsigned char c) {
     return c >= 0x20 && c < 0x7f;
 }
 
-// A quoted name with the escapes \" \\ and \xHH.
-bool parseName(std::string_view value, std::string& name, std::string& error) {
+// A quoted text with the escapes \" \\ and \xHH; `what` names it in errors ("the name").
+bool parseQuoted(std::string_view value, std::string_view what, std::size_t maxLength,
+                 std::string& name, std::string& error) {
+    const std::string it(what);
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
-        error = "the name must be written in double quotes";
+        error = it + " must be written in double quotes";
         return false;
     }
     const std::string_view body = value.substr(1, value.size() - 2);
@@ -129,19 +132,19 @@ bool parseName(std::string_view value, std::string& name, std::string& error) {
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
         if (c == '"') {
-            error = "a quote inside the name must be written \\\"";
+            error = "a quote inside " + it + " must be written \\\"";
             return false;
         }
         if (c != '\\') {
             if (!isPrintable(static_cast<unsigned char>(c))) {
-                error = "the name holds a character outside printable ASCII (write it \\xHH)";
+                error = it + " holds a character outside printable ASCII (write it \\xHH)";
                 return false;
             }
             name += c;
             continue;
         }
         if (i + 1 >= body.size()) {
-            error = "the name ends inside an escape";
+            error = it + " ends inside an escape";
             return false;
         }
         const char kind = body[++i];
@@ -151,29 +154,33 @@ bool parseName(std::string_view value, std::string& name, std::string& error) {
                    hexDigit(body[i + 2]) >= 0) {
             const int byte = hexDigit(body[i + 1]) * 16 + hexDigit(body[i + 2]);
             if (byte == 0) {
-                error = "the name cannot hold the byte \\x00";
+                error = it + " cannot hold the byte \\x00";
                 return false;
             }
             name += static_cast<char>(byte);
             i += 2;
         } else {
-            error = "unknown escape in the name (use \\\", \\\\ or \\xHH)";
+            error = "unknown escape in " + it + " (use \\\", \\\\ or \\xHH)";
             return false;
         }
     }
-    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
-        error = "the name " + quoted(name) + " is longer than 23 characters";
+    if (name.size() > maxLength) {
+        error = it + " " + quoted(name) + " is longer than " + std::to_string(maxLength) +
+                " characters";
         return false;
     }
     return true;
 }
 
-std::string formatName(const char (&stored)[kProgramNameSize]) {
-    const std::size_t length = strnlen(stored, kMaxNameLength);
+bool parseName(std::string_view value, std::string& name, std::string& error) {
+    return parseQuoted(value, "the name", kMaxNameLength, name, error);
+}
+
+std::string formatQuoted(std::string_view body) {
     std::string text = "\"";
     static constexpr char kHex[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(stored[i]);
+    for (const char raw : body) {
+        const auto c = static_cast<unsigned char>(raw);
         if (c == '"' || c == '\\') {
             text += '\\';
             text += static_cast<char>(c);
@@ -187,6 +194,37 @@ std::string formatName(const char (&stored)[kProgramNameSize]) {
     }
     return text + "\"";
 }
+
+std::string formatName(const char (&stored)[kProgramNameSize]) {
+    return formatQuoted(std::string_view(stored, strnlen(stored, kMaxNameLength)));
+}
+
+template <std::size_t N>
+int findText(const std::array<std::string_view, N>& texts, std::string_view text) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (texts[i] == text) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Flats, not sharps: '#' opens a comment in the text.
+constexpr std::array<std::string_view, 12> kPitchClasses{"C",  "Db", "D",  "Eb", "E",  "F",
+                                                         "Gb", "G",  "Ab", "A",  "Bb", "B"};
+
+// "C4", "Gb2", "C-1": MIDI note, octave 4 starting at note 60.
+std::optional<int> parseNote(std::string_view text) {
+    const bool flat = text.size() > 1 && text[1] == 'b';
+    const std::string_view name = text.substr(0, flat ? 2 : 1);
+    const int pc = findText(kPitchClasses, name);
+    const auto octave = parseInt(text.substr(name.size()));
+    if (pc < 0 || !octave) return std::nullopt;
+    const int note = (*octave + 1) * 12 + pc;
+    if (note < 0 || note > kTopNote) return std::nullopt;
+    return note;
+}
+
+// Longest description a text may carry, so that it fits one line of a table.
+constexpr std::size_t kMaxDescriptionLength = 100;
 
 int findParameter(std::string_view name) {
     for (int i = 0; i < kNumParams; ++i) {
@@ -203,13 +241,6 @@ int findEntry(ChoiceList list, std::string_view text) {
     return -1;
 }
 
-template <std::size_t N>
-int findText(const std::array<std::string_view, N>& texts, std::string_view text) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (texts[i] == text) return static_cast<int>(i);
-    }
-    return -1;
-}
 
 std::string padded(std::string_view key) {
     std::string line(key);
@@ -222,7 +253,7 @@ enum class Section { Top, Route, Wavetable };
 // Reading state of one text.
 class Reader {
 public:
-    explicit Reader(ProgramRecord& program) : program(program) {}
+    Reader(ProgramRecord& program, ProgramNotes& notes) : program(program), notes(notes) {}
 
     bool line(int number, std::string_view raw, std::string& error) {
         const std::string_view text = trim(stripComment(raw));
@@ -244,7 +275,7 @@ public:
         for (int t = 0; t < kNumWavetables; ++t) {
             if (wavetableLine[t] != 0 && !checkEndPoints(t, error)) return false;
         }
-        return true;
+        return rangeLine == 0 || checkRange(error);
     }
 
     // The line an error belongs to when it is not the line being read (0: that line).
@@ -319,6 +350,9 @@ private:
             std::memcpy(program.name, name.data(), name.size());
             return true;
         }
+        if (key == "Category" || key == "Description" || key == "Range") {
+            return noteEntry(key, value, error);
+        }
         const int i = findParameter(key);
         if (i < 0) {
             error = "unknown parameter name " + quoted(key);
@@ -349,6 +383,66 @@ private:
             return false;
         }
         program.params[i] = *number;
+        return true;
+    }
+
+    bool noteEntry(std::string_view key, std::string_view value, std::string& error) {
+        int& seen = key == "Category" ? categorySeen : key == "Description" ? descriptionSeen
+                                                                             : rangeLine;
+        if (seen != 0) {
+            error = quoted(key) + " is given twice";
+            return false;
+        }
+        seen = lineNumber;
+        if (key == "Category") {
+            if (findText(kProgramCategories, value) < 0) {
+                std::string known;
+                for (const std::string_view c : kProgramCategories)
+                    known += (known.empty() ? "" : ", ") + std::string(c);
+                error = "unknown category " + quoted(value) + " (use one of " + known + ")";
+                return false;
+            }
+            notes.category = std::string(value);
+            return true;
+        }
+        if (key == "Description") {
+            return parseQuoted(value, "the description", kMaxDescriptionLength,
+                               notes.description, error);
+        }
+        const auto dots = value.find("..");
+        const auto low = parseNote(trim(value.substr(0, dots)));
+        const auto high = dots == std::string_view::npos ? std::nullopt
+                                                         : parseNote(trim(value.substr(dots + 2)));
+        if (!low || !high || *low > *high) {
+            error = "a range is two notes from low to high, as \"C2..C5\", found " +
+                    quoted(value);
+            return false;
+        }
+        notes.lowNote = *low;
+        notes.highNote = *high;
+        return true;
+    }
+
+    // Every sounding oscillator follows the keyboard up to the range's top note: a transposed
+    // note above 127 would play as 127.
+    bool checkRange(std::string& error) {
+        constexpr int kTranspositionRange = 36;
+        constexpr int kNoiseChoice = 9; // "gaussian noise" ignores the note
+        for (int o = 0; o < 3; ++o) {
+            const float type = program.params[::index(Param::Osc1Type) + o];
+            const int choice = decodeChoice(ChoiceList::A, type).choice;
+            if (choice == 0 || choice == kNoiseChoice) continue;
+            const double pitch = program.params[::index(Param::Osc1Pitch) + o];
+            const int shift =
+                static_cast<int>(std::trunc(kTranspositionRange * (2.0 * pitch - 1.0)));
+            if (notes.highNote + shift > kTopNote) {
+                failedLine = rangeLine;
+                error = "the range reaches " + noteName(notes.highNote) + ", but oscillator " +
+                        std::to_string(o + 1) + " (transposed " + std::to_string(shift) +
+                        ") stops following the keyboard above " + noteName(kTopNote - shift);
+                return false;
+            }
+        }
         return true;
     }
 
@@ -478,6 +572,7 @@ private:
     }
 
     ProgramRecord& program;
+    ProgramNotes& notes;
     Section section = Section::Top;
     int index = 0;   // route or wavetable of the open section
     int current = 0; // wavetable receiving points
@@ -487,6 +582,12 @@ private:
     std::array<int, kNumWavetables> wavetableLine{};
     std::array<std::uint8_t, kNumRoutes> routeFieldsSeen{};
     int failedLine = 0;
+    int categorySeen = 0; // lines of the notes, 0 if not given
+    int descriptionSeen = 0;
+    int rangeLine = 0;
+
+public:
+    int lineNumber = 0; // the line being read
 };
 
 bool routeIsUnused(const ProgramRecord& program, int route) {
@@ -498,9 +599,22 @@ bool routeIsUnused(const ProgramRecord& program, int route) {
 
 } // namespace
 
+std::string noteName(int note) {
+    const int pc = ((note % 12) + 12) % 12;
+    const int octave = (note - pc) / 12 - 1;
+    return std::string(kPitchClasses[static_cast<std::size_t>(pc)]) + std::to_string(octave);
+}
+
 bool parseProgramText(std::string_view text, ProgramRecord& program, std::string& error) {
+    ProgramNotes notes;
+    return parseProgramText(text, program, notes, error);
+}
+
+bool parseProgramText(std::string_view text, ProgramRecord& program, ProgramNotes& notes,
+                      std::string& error) {
     program = initialProgram();
-    Reader reader(program);
+    notes = ProgramNotes{};
+    Reader reader(program, notes);
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -509,6 +623,7 @@ bool parseProgramText(std::string_view text, ProgramRecord& program, std::string
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         std::string message;
+        reader.lineNumber = number;
         if (!reader.line(number, raw, message)) {
             error = "line " + std::to_string(number) + ": " + message;
             return false;
@@ -523,7 +638,16 @@ bool parseProgramText(std::string_view text, ProgramRecord& program, std::string
 }
 
 std::string formatProgramText(const ProgramRecord& program) {
+    return formatProgramText(program, ProgramNotes{});
+}
+
+std::string formatProgramText(const ProgramRecord& program, const ProgramNotes& notes) {
     std::string text = padded("Name") + formatName(program.name) + "\n";
+    if (!notes.category.empty()) text += padded("Category") + notes.category + "\n";
+    if (!notes.description.empty())
+        text += padded("Description") + formatQuoted(notes.description) + "\n";
+    if (notes.lowNote >= 0)
+        text += padded("Range") + noteName(notes.lowNote) + ".." + noteName(notes.highNote) + "\n";
     for (const TextEntry& entry : kTextOrder) {
         const int i = index(entry.param);
         if (entry.opensGroup) text += "\n";
