@@ -24,6 +24,9 @@ public:
     Vst2Instance(const Vst2Instance&) = delete;
     Vst2Instance& operator=(const Vst2Instance&) = delete;
 
+    // Who hears of the editor's parameter changes from now on (null: nobody).
+    void setListener(Listener* listener) const noexcept { effect->user = listener; }
+
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f) const;
 

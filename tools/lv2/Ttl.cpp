@@ -243,9 +243,9 @@ std::string plugin(const Bundle& bundle) {
     if (bundle.withUi) {
         out << "\n" << uri(Lv2::kUiUri) << "\n"
             << "    a ui:X11UI ;\n"
-            << "    lv2:requiredFeature urid:map , ui:idleInterface ;\n"
-            << "    lv2:optionalFeature ui:parent , ui:resize , log:log ;\n"
-            << "    lv2:extensionData ui:idleInterface , ui:showInterface ;\n"
+            << "    lv2:requiredFeature urid:map , ui:idleInterface , ui:parent ;\n"
+            << "    lv2:optionalFeature ui:resize , log:log ;\n"
+            << "    lv2:extensionData ui:idleInterface ;\n"
             << "    ui:portNotification [\n"
             << "        ui:plugin " << uri(Lv2::kPluginUri) << " ;\n"
             << "        lv2:symbol \"notify\" ;\n"
