@@ -131,6 +131,7 @@ void Synth::readObject(const LV2_Atom_Object& object) noexcept {
         return;
     }
     if (object.body.otype == uris.patchGet) {
+        editorListening.store(true, std::memory_order_relaxed);
         const auto request = static_cast<std::uint32_t>(Request::SendProgram);
         schedule->schedule_work(schedule->handle, kRequestSize, &request);
     } else if (object.body.otype == uris.patchSet && value != nullptr &&
@@ -236,6 +237,7 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
         return LV2_STATE_ERR_UNKNOWN;
     }
     adoptControls.store(true, std::memory_order_release);
+    if (!editorListening.load(std::memory_order_relaxed)) return LV2_STATE_SUCCESS;
     std::size_t chunkSize = 0;
     const unsigned char* chunk = plugin->programChunk(chunkSize);
     if (chunk != nullptr && chunkSize == kProgramChunkSize) {

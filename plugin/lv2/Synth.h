@@ -76,6 +76,9 @@ private:
     // A program chunk waiting to go to the editor through the notify port (audio thread).
     std::array<unsigned char, kProgramChunkSize> outgoing{};
     std::atomic<bool> outgoingPending{false};
+    // Set once an editor asked for the program: only then does a restored program go out on the
+    // notify port (other hosts would not know the message).
+    std::atomic<bool> editorListening{false};
 };
 
 }  // namespace Lv2

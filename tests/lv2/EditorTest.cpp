@@ -9,6 +9,8 @@
 #undef None
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <lv2/atom/util.h>
 #include <lv2/patch/patch.h>
 #include <lv2/ui/ui.h>
@@ -81,10 +83,25 @@ protected:
         }
     }
 
-    // Runs xdotool on the editor's window in the background while the editor is served.
+    // Runs xdotool on the editor's window while the editor is served, until it has finished
+    // and a little after (a slow machine only makes it take longer).
     void pointer(const std::string& actions) {
-        const std::string command = "xdotool " + actions + " >/dev/null 2>&1 &";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string command = "exec xdotool " + actions + " >/dev/null 2>&1";
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << "xdotool did not finish";
+            ASSERT_EQ(idle->idle(handle), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed";
+        idleFor(std::chrono::milliseconds(300));
     }
 
     ::Window editorWindow() const {
@@ -181,7 +198,6 @@ TEST_F(EditorHost, ToolbarEditGoesToTheDspSideAsAProgram) {
     idleFor(std::chrono::milliseconds(50));
     // The saw preset of the toolbar (button 6, left edge 223) on the visible wavetable.
     pointer("mousemove --window " + std::to_string(editorWindow()) + " 231 12 click 1");
-    idleFor(std::chrono::milliseconds(1500));
     const auto sent = messages();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].first, world().map(LV2_PATCH__Set));
@@ -197,7 +213,6 @@ TEST_F(EditorHost, KnobDragBecomesPortWrites) {
     const std::string w = std::to_string(editorWindow());
     pointer("mousemove --window " + w + " 22 252 mousedown 1 sleep 0.2 mousemove --window " + w +
             " 22 232 sleep 0.2 mousemove --window " + w + " 22 212 sleep 0.2 mouseup 1");
-    idleFor(std::chrono::milliseconds(2000));
     const auto written = portWrites();
     ASSERT_FALSE(written.empty());
     float last = 0.0f;

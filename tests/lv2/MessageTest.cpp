@@ -20,16 +20,26 @@ TEST(Lv2Messages, ProgramRequestIsAnsweredOnTheNotifyPort) {
     EXPECT_EQ(lv2->notifiedPrograms[0], lv2->saveProgram());
 }
 
-TEST(Lv2Messages, RestoredStateIsSentToTheEditor) {
+TEST(Lv2Messages, RestoredStateIsSentOnlyToAnEditorThatAsked) {
     auto lv2 = newLv2(44100.0);
     const std::vector<unsigned char> chunk = factoryChunk(12);
-    ASSERT_EQ(lv2->restoreProgram(chunk.data(), chunk.size(), world().map(LV2_ATOM__Chunk)), 0);
+    const LV2_URID type = world().map(LV2_ATOM__Chunk);
     std::vector<float> l, r;
+    ASSERT_EQ(lv2->restoreProgram(chunk.data(), chunk.size(), type), 0);
+    lv2->run(64, {}, l, r);
+    EXPECT_TRUE(lv2->notifiedPrograms.empty()) << "no editor, no message";
+
+    lv2->queueProgramRequest();
+    lv2->run(64, {}, l, r);
     lv2->run(64, {}, l, r);
     ASSERT_EQ(lv2->notifiedPrograms.size(), 1u);
-    EXPECT_EQ(lv2->notifiedPrograms[0], chunk);
+    const std::vector<unsigned char> other = factoryChunk(13);
+    ASSERT_EQ(lv2->restoreProgram(other.data(), other.size(), type), 0);
     lv2->run(64, {}, l, r);
-    EXPECT_EQ(lv2->notifiedPrograms.size(), 1u) << "sent once";
+    ASSERT_EQ(lv2->notifiedPrograms.size(), 2u);
+    EXPECT_EQ(lv2->notifiedPrograms[1], other);
+    lv2->run(64, {}, l, r);
+    EXPECT_EQ(lv2->notifiedPrograms.size(), 2u) << "sent once";
 }
 
 TEST(Lv2Messages, EditorProgramChangesPointsAndRoutesButNotParameters) {
