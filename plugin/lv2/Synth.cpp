@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2_util.h>
@@ -188,8 +189,17 @@ void Synth::writeNotification() noexcept {
     lv2_atom_forge_pop(&forge, &sequence);
 }
 
+void Synth::beginLoad() noexcept {
+    loading.store(true, std::memory_order_seq_cst);
+    while (applyingControls.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+}
+
+void Synth::endLoad() noexcept { loading.store(false, std::memory_order_seq_cst); }
+
 void Synth::run(std::uint32_t frames) noexcept {
-    applyControls();
+    applyingControls.fetch_add(1, std::memory_order_seq_cst);
+    if (!loading.load(std::memory_order_seq_cst)) applyControls();
+    applyingControls.fetch_sub(1, std::memory_order_seq_cst);
     readMessages(frames);
     plugin->processEvents(events.list());
     float* outputs[2] = {left, right};
@@ -225,7 +235,11 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
     }
     // A program chunk has one size per layout; the plug-in itself would read past a longer one.
     const bool sized = size == kProgramChunkSize || size == kOldProgramChunkSize;
-    if (!sized || !plugin->setProgramChunk(data, size)) {
+    beginLoad();
+    const bool taken = sized && plugin->setProgramChunk(data, size);
+    if (taken) adoptControls.store(true, std::memory_order_release);
+    endLoad();
+    if (!taken) {
         // The plug-in takes all of a program or nothing.
         if (isNewerTag(data, size)) {
             lv2_log_error(&logger, "Vornalux: the state's program is from a newer version of "
@@ -236,7 +250,6 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
         }
         return LV2_STATE_ERR_UNKNOWN;
     }
-    adoptControls.store(true, std::memory_order_release);
     if (!editorListening.load(std::memory_order_relaxed)) return LV2_STATE_SUCCESS;
     std::size_t chunkSize = 0;
     const unsigned char* chunk = plugin->programChunk(chunkSize);
@@ -262,12 +275,15 @@ LV2_Worker_Status Synth::work(LV2_Worker_Respond_Function respond,
         // the ports, which the host owns.
         std::array<unsigned char, kProgramChunkSize> chunk{};
         std::memcpy(chunk.data(), body, kProgramChunkSize);
+        beginLoad();
         for (int i = 0; i < kNumParams; ++i) {
             const float value = plugin->getParameter(i);
             std::memcpy(chunk.data() + kParamsOffset + sizeof(float) * static_cast<std::size_t>(i),
                         &value, sizeof value);
         }
-        if (!plugin->setProgramChunk(chunk.data(), chunk.size())) {
+        const bool taken = plugin->setProgramChunk(chunk.data(), chunk.size());
+        endLoad();
+        if (!taken) {
             lv2_log_error(&logger, "Vornalux: the editor sent a program the plug-in refused\n");
         }
         return LV2_WORKER_SUCCESS;

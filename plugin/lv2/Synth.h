@@ -47,6 +47,9 @@ private:
     Synth(const LV2_URID_Map& map, std::unique_ptr<Vst2Instance> plugin);
 
     void applyControls() noexcept;
+    // Brackets a program load on a non-audio thread against the ports of the running blocks.
+    void beginLoad() noexcept;
+    void endLoad() noexcept;
     void readMessages(std::uint32_t frames) noexcept;
     void readObject(const LV2_Atom_Object& object) noexcept;
     void writeNotification() noexcept;
@@ -70,6 +73,11 @@ private:
     // left as they were.
     std::array<float, kNumParams> seen{};
     std::atomic<bool> adoptControls{false};  // after a restore: take the ports as seen
+    // Hosts restore while the audio runs; a restore keeps the ports off the program meanwhile:
+    // the audio thread skips the ports while `loading` is set, and the loader waits for a block
+    // that is applying ports to finish (never the other way round).
+    std::atomic<bool> loading{false};
+    std::atomic<int> applyingControls{0};
 
     EventList events;
     LV2_Atom_Forge forge{};

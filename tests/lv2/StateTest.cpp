@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "Fixtures.h"
 
@@ -136,6 +138,35 @@ TEST(Lv2State, RestoredProgramIsNotUndoneByPortsTheHostLeftAlone) {
     lv2->setControl(51, 0.125f);
     lv2->run(64, {}, l, r);
     EXPECT_EQ(chunkParam(lv2->saveProgram(), 51), 0.125f);
+}
+
+TEST(Lv2State, RestoreWhileTheAudioRunsKeepsTheWholeProgram) {
+    // Hosts load presets on their interface thread while blocks run, from the very first block
+    // on; the ports, still at their defaults, must not overwrite the program being read.
+    const std::vector<unsigned char> chunk = factoryChunk(0);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto lv2 = newLv2(44100.0);
+        std::atomic<bool> started{false}, stop{false};
+        std::thread audio([&] {
+            std::vector<float> l, r;
+            while (!stop.load()) {
+                lv2->run(32, {}, l, r);
+                started.store(true);
+                l.clear();
+                r.clear();
+            }
+        });
+        if (attempt % 2 == 0) {
+            while (!started.load()) std::this_thread::yield();
+        }
+        ASSERT_EQ(lv2->restoreProgram(chunk.data(), chunk.size(), world().map(LV2_ATOM__Chunk)),
+                  LV2_STATE_SUCCESS);
+        stop.store(true);
+        audio.join();
+        std::vector<float> l, r;
+        lv2->run(32, {}, l, r);
+        ASSERT_EQ(lv2->saveProgram(), chunk) << "attempt " << attempt;
+    }
 }
 
 TEST(Lv2State, NonFiniteControlValuesAreRefused) {
