@@ -224,10 +224,9 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
     std::uint32_t type = 0;
     std::uint32_t flags = 0;
     const void* data = retrieve(handle, uris.program, &size, &type, &flags);
-    if (data == nullptr) {
-        lv2_log_error(&logger, "Vornalux: the state holds no program; nothing was changed\n");
-        return LV2_STATE_ERR_NO_PROPERTY;
-    }
+    // A state without a program (the empty default state some hosts restore at start-up) has
+    // nothing to restore.
+    if (data == nullptr) return LV2_STATE_SUCCESS;
     if (type != uris.atomChunk) {
         lv2_log_error(&logger, "Vornalux: the state's program is not a chunk; nothing was "
                                "changed\n");

@@ -116,12 +116,14 @@ TEST_P(Lv2StateRefusal, ChangesNothingAndSaysSoInTheLog) {
 INSTANTIATE_TEST_SUITE_P(Lv2, Lv2StateRefusal, ::testing::ValuesIn(refusals()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Lv2State, AMissingProgramIsRefused) {
+TEST(Lv2State, AStateWithoutAProgramChangesNothingQuietly) {
+    // jalv restores the plug-in's empty default state at start-up.
     auto lv2 = newLv2(44100.0);
-    const std::vector<unsigned char> before = lv2->saveProgram();
-    EXPECT_EQ(lv2->restoreNothing(), LV2_STATE_ERR_NO_PROPERTY);
-    EXPECT_EQ(lv2->saveProgram(), before);
-    EXPECT_TRUE(logged(*lv2, "holds no program"));
+    const std::vector<unsigned char> chunk = factoryChunk(7);
+    ASSERT_EQ(lv2->restoreProgram(chunk.data(), chunk.size(), world().map(LV2_ATOM__Chunk)), 0);
+    EXPECT_EQ(lv2->restoreNothing(), LV2_STATE_SUCCESS);
+    EXPECT_EQ(lv2->saveProgram(), chunk);
+    EXPECT_TRUE(lv2->log.empty());
 }
 
 TEST(Lv2State, RestoredProgramIsNotUndoneByPortsTheHostLeftAlone) {
