@@ -6,6 +6,8 @@
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,9 @@ Lv2World::Lv2World(const std::string& bundleDir) : world_(lilv_world_new()) {
     lilv_world_set_option(world_, LILV_OPTION_LV2_PATH, path);
     lilv_node_free(path);
     lilv_world_load_all(world_);
+    // The DSP module stays mapped after its last instance, so that tools reading this process
+    // (the leak checker) can still name its code.
+    dlopen((bundleDir + "/" + Lv2::kDspBinary).c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
 Lv2World::~Lv2World() { lilv_world_free(world_); }

@@ -147,7 +147,7 @@ TEST(Lv2State, RestoreWhileTheAudioRunsKeepsTheWholeProgram) {
     // on; the ports, still at their defaults, must not overwrite the program being read.
     const std::vector<unsigned char> chunk = factoryChunk(0);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        auto lv2 = newLv2(44100.0);
+        auto lv2 = std::make_unique<Lv2Instance>(world(), vornaluxPlugin(), 44100.0);
         std::atomic<bool> started{false}, stop{false};
         std::thread audio([&] {
             std::vector<float> l, r;
