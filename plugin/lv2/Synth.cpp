@@ -164,49 +164,52 @@ void Synth::readMessages(std::uint32_t frames) noexcept {
     }
 }
 
-void Synth::writeNotification() noexcept {
+void Synth::writeNotification(bool withProgram) noexcept {
     if (notify == nullptr) return;
     const std::uint32_t capacity = notify->atom.size;
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(notify), capacity);
     LV2_Atom_Forge_Frame sequence;
+    LV2_Atom_Forge_Frame object;
     lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-    if (outgoingPending.load(std::memory_order_acquire)) {
-        LV2_Atom_Forge_Frame object;
-        const bool written =
-            lv2_atom_forge_frame_time(&forge, 0) &&
-            lv2_atom_forge_object(&forge, &object, 0, uris.patchSet) &&
-            lv2_atom_forge_key(&forge, uris.patchProperty) &&
-            lv2_atom_forge_urid(&forge, uris.program) &&
-            lv2_atom_forge_key(&forge, uris.patchValue) &&
-            lv2_atom_forge_atom(&forge, kProgramChunkSize, uris.atomChunk) &&
-            lv2_atom_forge_write(&forge, outgoing.data(), kProgramChunkSize);
+    // A program message goes out whole or waits for a block with room for it (the bundle asks
+    // hosts for far more).
+    constexpr std::uint32_t kProgramMessageRoom = kProgramChunkSize + 128;
+    if (withProgram && capacity >= kProgramMessageRoom &&
+        outgoingPending.load(std::memory_order_acquire)) {
+        bool written = lv2_atom_forge_frame_time(&forge, 0) &&
+                       lv2_atom_forge_object(&forge, &object, 0, uris.patchSet);
         if (written) {
+            written = lv2_atom_forge_key(&forge, uris.patchProperty) &&
+                      lv2_atom_forge_urid(&forge, uris.program) &&
+                      lv2_atom_forge_key(&forge, uris.patchValue) &&
+                      lv2_atom_forge_atom(&forge, kProgramChunkSize, uris.atomChunk) &&
+                      lv2_atom_forge_write(&forge, outgoing.data(), kProgramChunkSize);
             lv2_atom_forge_pop(&forge, &object);
-            outgoingPending.store(false, std::memory_order_relaxed);
         }
-        // Too small a buffer: the message waits, and the sequence is closed as it stands.
+        if (written) outgoingPending.store(false, std::memory_order_relaxed);
     }
     lv2_atom_forge_pop(&forge, &sequence);
 }
 
 void Synth::beginLoad() noexcept {
     loading.store(true, std::memory_order_seq_cst);
-    while (applyingControls.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    while (inBlock.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
 }
 
 void Synth::endLoad() noexcept { loading.store(false, std::memory_order_seq_cst); }
 
 void Synth::run(std::uint32_t frames) noexcept {
-    applyingControls.fetch_add(1, std::memory_order_seq_cst);
-    if (!loading.load(std::memory_order_seq_cst)) applyControls();
-    applyingControls.fetch_sub(1, std::memory_order_seq_cst);
+    inBlock.fetch_add(1, std::memory_order_seq_cst);
+    const bool quiet = loading.load(std::memory_order_seq_cst);
+    if (!quiet) applyControls();
     readMessages(frames);
     plugin->processEvents(events.list());
     float* outputs[2] = {left, right};
     if (left != nullptr && right != nullptr) {
         plugin->processReplacing(outputs, static_cast<VstInt32>(frames));
     }
-    writeNotification();
+    writeNotification(!quiet);
+    inBlock.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 // ---- state ----
@@ -236,7 +239,17 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
     const bool sized = size == kProgramChunkSize || size == kOldProgramChunkSize;
     beginLoad();
     const bool taken = sized && plugin->setProgramChunk(data, size);
-    if (taken) adoptControls.store(true, std::memory_order_release);
+    if (taken) {
+        adoptControls.store(true, std::memory_order_release);
+        // An editor that asked for the program hears of the new one.
+        std::size_t chunkSize = 0;
+        const unsigned char* chunk = plugin->programChunk(chunkSize);
+        if (editorListening.load(std::memory_order_relaxed) && chunk != nullptr &&
+            chunkSize == kProgramChunkSize) {
+            std::memcpy(outgoing.data(), chunk, kProgramChunkSize);
+            outgoingPending.store(true, std::memory_order_release);
+        }
+    }
     endLoad();
     if (!taken) {
         // The plug-in takes all of a program or nothing.
@@ -248,13 +261,6 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
                                    "nothing was changed\n", size);
         }
         return LV2_STATE_ERR_UNKNOWN;
-    }
-    if (!editorListening.load(std::memory_order_relaxed)) return LV2_STATE_SUCCESS;
-    std::size_t chunkSize = 0;
-    const unsigned char* chunk = plugin->programChunk(chunkSize);
-    if (chunk != nullptr && chunkSize == kProgramChunkSize) {
-        std::memcpy(outgoing.data(), chunk, kProgramChunkSize);
-        outgoingPending.store(true, std::memory_order_release);
     }
     return LV2_STATE_SUCCESS;
 }
@@ -298,8 +304,13 @@ LV2_Worker_Status Synth::work(LV2_Worker_Respond_Function respond,
 
 LV2_Worker_Status Synth::workResponse(std::uint32_t size, const void* data) noexcept {
     if (size != kProgramChunkSize || data == nullptr) return LV2_WORKER_ERR_UNKNOWN;
-    std::memcpy(outgoing.data(), data, kProgramChunkSize);
-    outgoingPending.store(true, std::memory_order_release);
+    inBlock.fetch_add(1, std::memory_order_seq_cst);
+    // During a load the answer is stale: the load sends its own program.
+    if (!loading.load(std::memory_order_seq_cst)) {
+        std::memcpy(outgoing.data(), data, kProgramChunkSize);
+        outgoingPending.store(true, std::memory_order_release);
+    }
+    inBlock.fetch_sub(1, std::memory_order_seq_cst);
     return LV2_WORKER_SUCCESS;
 }
 

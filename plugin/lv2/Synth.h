@@ -52,7 +52,8 @@ private:
     void endLoad() noexcept;
     void readMessages(std::uint32_t frames) noexcept;
     void readObject(const LV2_Atom_Object& object) noexcept;
-    void writeNotification() noexcept;
+    // Closes the notify port's sequence, with the waiting program unless told otherwise.
+    void writeNotification(bool withProgram) noexcept;
 
     // What the worker is asked to do; a program message carries its chunk behind the request.
     enum class Request : std::uint32_t { ApplyProgram = 1, SendProgram = 2 };
@@ -73,11 +74,11 @@ private:
     // left as they were.
     std::array<float, kNumParams> seen{};
     std::atomic<bool> adoptControls{false};  // after a restore: take the ports as seen
-    // Hosts restore while the audio runs; a restore keeps the ports off the program meanwhile:
-    // the audio thread skips the ports while `loading` is set, and the loader waits for a block
-    // that is applying ports to finish (never the other way round).
+    // Hosts restore while the audio runs; a load keeps the ports and the notify port off the
+    // program meanwhile: a block begun while `loading` is set skips both, and the loader waits
+    // for blocks begun before (never the other way round).
     std::atomic<bool> loading{false};
-    std::atomic<int> applyingControls{0};
+    std::atomic<int> inBlock{0};  // audio-thread calls under way (run, workResponse)
 
     EventList events;
     LV2_Atom_Forge forge{};
