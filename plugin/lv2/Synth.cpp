@@ -137,8 +137,8 @@ void Synth::readObject(const LV2_Atom_Object& object) noexcept {
         schedule->schedule_work(schedule->handle, kRequestSize, &request);
     } else if (object.body.otype == uris.patchSet && value != nullptr &&
                value->type == uris.atomChunk && value->size == kProgramChunkSize) {
-        // The request word and the chunk go to the worker as one message: the chunk is copied
-        // into a block-local buffer first, since the host copies the message whole.
+        // The request word and the chunk go to the worker as one message, put together on the
+        // stack (the host copies it).
         alignas(8) unsigned char message[kRequestSize + kProgramChunkSize];
         const auto request = static_cast<std::uint32_t>(Request::ApplyProgram);
         std::memcpy(message, &request, kRequestSize);
@@ -152,8 +152,8 @@ void Synth::readMessages(std::uint32_t frames) noexcept {
     if (control == nullptr) return;
     LV2_ATOM_SEQUENCE_FOREACH (control, ev) {
         if (ev->body.type == uris.midiEvent) {
-            // Offsets go as they came; the plug-in keeps them inside the block, as it does for a
-            // VST 2 host.
+            // Frames only brought into 32 bits here; the plug-in places them in the block as it
+            // does a VST 2 host's offsets.
             const auto frame = static_cast<std::int32_t>(
                 std::clamp<std::int64_t>(ev->time.frames, 0, static_cast<std::int64_t>(frames)));
             events.add(frame, static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body)),
@@ -199,17 +199,22 @@ void Synth::beginLoad() noexcept {
 void Synth::endLoad() noexcept { loading.store(false, std::memory_order_seq_cst); }
 
 void Synth::run(std::uint32_t frames) noexcept {
+    // A block that finds a load under way leaves the program to it at once (and is not waited
+    // for); one that does not holds the load off until it ends.
     inBlock.fetch_add(1, std::memory_order_seq_cst);
     const bool quiet = loading.load(std::memory_order_seq_cst);
-    if (!quiet) applyControls();
+    if (quiet) {
+        inBlock.fetch_sub(1, std::memory_order_seq_cst);
+    } else {
+        applyControls();
+    }
     readMessages(frames);
     plugin->processEvents(events.list());
+    // Null outputs are the plug-in's to refuse: it drops the block's notes then.
     float* outputs[2] = {left, right};
-    if (left != nullptr && right != nullptr) {
-        plugin->processReplacing(outputs, static_cast<VstInt32>(frames));
-    }
+    plugin->processReplacing(outputs, static_cast<VstInt32>(frames));
     writeNotification(!quiet);
-    inBlock.fetch_sub(1, std::memory_order_seq_cst);
+    if (!quiet) inBlock.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 // ---- state ----

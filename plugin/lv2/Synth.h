@@ -78,7 +78,7 @@ private:
     // program meanwhile: a block begun while `loading` is set skips both, and the loader waits
     // for blocks begun before (never the other way round).
     std::atomic<bool> loading{false};
-    std::atomic<int> inBlock{0};  // audio-thread calls under way (run, workResponse)
+    std::atomic<int> inBlock{0};  // audio-thread calls under way that touch the program
 
     EventList events;
     LV2_Atom_Forge forge{};
