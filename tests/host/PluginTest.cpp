@@ -150,13 +150,17 @@ TEST(PluginChunks, GivesEachChunkATerminatingZeroAndRestoresState) {
 }
 
 TEST(PatchFiles, RefusesFilesOfAnotherPluginOrKindAndPluginsWithoutChunks) {
-    std::string bank, program;
+    std::string bank, program, unreadable;
     {
         Plugin plugin(kProbe);
         bank = writeScratch("bank.fxb", Host::capturePatch(plugin, Host::FxKind::Bank).serialize());
         Host::FxFile other = Host::capturePatch(plugin, Host::FxKind::Program);
         other.pluginId = fourCharCode('a', 'm', 's', 'y');
         program = writeScratch("other.fxp", other.serialize());
+        Host::FxFile refused = Host::capturePatch(plugin, Host::FxKind::Program);
+        const std::string text = "not a probe chunk";
+        refused.chunk.assign(text.begin(), text.end());
+        unreadable = writeScratch("refused.fxp", refused.serialize());
     }
     const std::string garbage = writeScratch("garbage.fxp", {'C', 'c', 'n', 'K', 0, 0});
     struct Case {
@@ -173,6 +177,9 @@ TEST(PatchFiles, RefusesFilesOfAnotherPluginOrKindAndPluginsWithoutChunks) {
         {kProbe, "/nonexistent.fxb", Host::FxKind::Bank, "cannot read patch file /nonexistent.fxb"},
         {kProbeNoChunks, bank, Host::FxKind::Bank,
          "the plug-in does not load its state from chunks (no effFlagsProgramChunks)"},
+        // The probe answers 0 to a chunk it cannot read and 1 to its own state.
+        {kProbe, unreadable, Host::FxKind::Program,
+         "the plug-in refused the program from " + unreadable},
     };
     for (const Case& c : cases) {
         Plugin plugin(c.plugin);
@@ -185,6 +192,6 @@ TEST(PatchFiles, RefusesFilesOfAnotherPluginOrKindAndPluginsWithoutChunks) {
     }
     Plugin noChunks(kProbeNoChunks);
     EXPECT_THROW(noChunks.getChunk(false), HostError);
-    for (const std::string& f : {bank, program, garbage})
+    for (const std::string& f : {bank, program, garbage, unreadable})
         std::filesystem::remove(f);
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Exit status and the one error line of vornalux-host for usage errors and failing files.
-# Usage: cli_errors.sh HOST PROBE_PLUGIN PROBE_WITHOUT_CHUNKS DEMO_MID
+# Usage: cli_errors.sh HOST PROBE_PLUGIN PROBE_WITHOUT_CHUNKS DEMO_MID [VORNALUX_MODULE]
 set -u
-host=$1 probe=$2 nochunks=$3 demo=$4
+host=$1 probe=$2 nochunks=$3 demo=$4 ours=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'MThd\0\0\0\6\0\2\0\1\1\340' >"$work/type2.mid"
@@ -67,6 +67,33 @@ expect 0 '' save "$probe" --bank -o "$work/b.fxb"
 expect 0 '' info "$probe" --preset "$work/p2.fxp"
 expect 1 'is a program file \(FPCh\), expected a bank file \(FBCh\)' info "$probe" --bank "$work/p2.fxp"
 expect 0 '' render "$probe" "$demo" -o "$work/x.wav" --format pcm24 --tail 0
+
+# A program or bank the plug-in refuses: one line, status 1, and nothing rendered or saved.
+# spoil FILE OFFSET: spoils the byte at OFFSET (the chunk's tag, for our plug-in's files).
+spoil() { printf 'x' | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+# expect_nothing FILE: the failing command before it left no file behind.
+expect_nothing() {
+    count=$((count + 1))
+    if [[ -e $1 ]]; then
+        echo "FAIL: $1 was written by a command that failed"
+        failures=$((failures + 1))
+    fi
+}
+if [[ -n $ours ]]; then
+    "$host" save "$ours" -o "$work/ours.fxp" && cp "$work/ours.fxp" "$work/refused.fxp"
+    "$host" save "$ours" --bank -o "$work/ours.fxb" && cp "$work/ours.fxb" "$work/refused.fxb"
+    spoil "$work/refused.fxp" 61  # 60 header bytes, then the chunk
+    spoil "$work/refused.fxb" 161 # 160 header bytes, then the chunk
+    expect 1 'the plug-in refused the program from .*refused.fxp$' render "$ours" "$demo" -o "$work/refused.wav" --preset "$work/refused.fxp"
+    expect_nothing "$work/refused.wav"
+    expect 1 'the plug-in refused the bank from .*refused.fxb$' render "$ours" "$demo" -o "$work/refused.wav" --bank "$work/refused.fxb"
+    expect_nothing "$work/refused.wav"
+    expect 1 'the plug-in refused the bank' save "$ours" --load "$work/refused.fxb" -o "$work/refused-saved.fxp"
+    expect_nothing "$work/refused-saved.fxp"
+    expect 1 'the plug-in refused the program' info "$ours" --preset "$work/refused.fxp"
+    expect 0 '' render "$ours" "$demo" -o "$work/ours.wav" --preset "$work/ours.fxp" --tail 0
+    expect 0 '' save "$ours" --load "$work/ours.fxb" -o "$work/ours-again.fxb"
+fi
 
 echo "$((count - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]
