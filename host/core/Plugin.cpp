@@ -10,6 +10,7 @@
 #include "host/io/FileIo.h"
 #include "host/core/HostError.h"
 #include "host/core/HostRecords.h"
+#include "host/core/ModuleFile.h"
 
 namespace Host {
 
@@ -48,6 +49,7 @@ void checkCount(const std::string& what, VstInt32 value, VstInt32 limit) {
 Plugin::Plugin(const std::string& path)
     : filePath(path), hostContext(std::make_unique<HostContext>()) {
     checkReadable(path);
+    checkModuleFile(path);
     library = std::make_unique<SharedLibrary>(path);
 
     EntryFunction entry = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ProbeModule.h"
@@ -63,6 +64,24 @@ TEST(PluginLoad, RefusesWhatIsNotAWorkingPlugin) {
         EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
     }
     std::filesystem::remove(text);
+}
+
+// The system's loader maps a truncated module's segments past the end of the file and faults
+// (a bus error) when it touches them: the host refuses the file before.
+TEST(PluginLoad, RefusesATruncatedModuleBeforeLoadingIt) {
+    std::ifstream in(kProbe, std::ios::binary);
+    const std::vector<std::uint8_t> module{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    ASSERT_GT(module.size(), 8000u);
+    for (std::size_t size : {std::size_t{64}, std::size_t{1000}, std::size_t{4000},
+                             module.size() / 2, module.size() - 1}) {
+        const std::string cut = writeScratch(
+            "cut.so", {module.begin(), module.begin() + static_cast<std::ptrdiff_t>(size)});
+        const std::string message = loadError(cut);
+        EXPECT_NE(message.find(" is not a loadable module: it is truncated"), std::string::npos)
+            << size << ": " << message;
+        std::filesystem::remove(cut);
+    }
 }
 
 TEST(PluginLoad, AnswersCallsBeforeTheEffectExistsAndRunsTheLifecycle) {

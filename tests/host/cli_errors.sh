@@ -8,6 +8,8 @@ trap 'rm -rf "$work"' EXIT
 printf 'MThd\0\0\0\6\0\2\0\1\1\340' >"$work/type2.mid"
 printf 'not a plug-in' >"$work/text.so"
 printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\10\0\220\74' >"$work/cut.mid"
+head -c 3000 "$probe" >"$work/truncated.so"
+printf 'MThd' >"$work/huge.mid" && truncate -s 65M "$work/huge.mid"
 failures=0 count=0
 
 # expect STATUS PATTERN ARGS...: exit status, and a pattern the single stderr line matches.
@@ -38,12 +40,19 @@ expect 2 'rate' render "$probe" "$demo" -o "$work/x.wav" --rate 10
 expect 2 'block' render "$probe" "$demo" -o "$work/x.wav" --block 0
 expect 2 'format' render "$probe" "$demo" -o "$work/x.wav" --format mp3
 expect 2 'tail' render "$probe" "$demo" -o "$work/x.wav" --tail -1
+expect 2 '--tail: nan is not a finite number' render "$probe" "$demo" -o "$work/x.wav" --tail nan
+expect 2 '--tail: -inf is not a finite number' render "$probe" "$demo" -o "$work/x.wav" --tail -inf
+expect 2 '--timeout: NaN is not a finite number' validate "$probe" --timeout NaN
 expect 2 'program 9 is out of range: the plug-in has 4 programs' save "$probe" --program 9 -o "$work/p.fxp"
 expect 2 'unexpected|extra|--bogus' info "$probe" --bogus
 
 # Files and plug-ins that fail: 1.
 expect 1 'cannot read plug-in /nonexistent/x.so: No such file or directory' info /nonexistent/x.so
 expect 1 'is not a loadable module' info "$work/text.so"
+expect 1 'truncated.so is not a loadable module: it is truncated or damaged: segment 0 ends at byte [0-9]+, past the end of the file \(3000 bytes\)$' info "$work/truncated.so"
+expect 1 'bad MIDI file /dev/zero: bad header' render "$probe" /dev/zero -o "$work/x.wav"
+expect 1 'cannot read MIDI file .*huge.mid: it is larger than 64 MiB, the limit for a MIDI file' render "$probe" "$work/huge.mid" -o "$work/x.wav"
+expect 1 'bad patch file /dev/zero: bad magic' info "$probe" --bank /dev/zero
 expect 1 'cannot read MIDI file /nonexistent.mid: No such file or directory' render "$probe" /nonexistent.mid -o "$work/x.wav"
 expect 1 'bad MIDI file .*type2.mid: bad header: type 2 is not supported' render "$probe" "$work/type2.mid" -o "$work/x.wav"
 expect 1 'bad MIDI file .*: truncated track 0' render "$probe" "$work/cut.mid" -o "$work/x.wav"
