@@ -26,9 +26,14 @@ void NoteQueue::reserveForBlock(std::int32_t frames) noexcept {
         std::clamp<std::int64_t>(std::int64_t{frames} * kEventsPerFrame, kMinCapacity, kMaxCapacity);
     if (wanted <= capacity_) return;
     const auto size = static_cast<std::size_t>(wanted);
-    std::unique_ptr<NoteEvent[]> events(new (std::nothrow) NoteEvent[size]);
-    std::unique_ptr<NoteEvent[]> scratch(new (std::nothrow) NoteEvent[size]);
-    if (!events || !scratch) return;
+    std::unique_ptr<NoteEvent[]> events;
+    std::unique_ptr<NoteEvent[]> scratch;
+    try {
+        events = std::make_unique<NoteEvent[]>(size);
+        scratch = std::make_unique<NoteEvent[]>(size);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     std::copy(events_.get(), events_.get() + count_, events.get());
     events_ = std::move(events);
     scratch_ = std::move(scratch);

@@ -31,7 +31,6 @@ public:
     // user-interface thread, while the host is not processing (effSetBlockSize). Keeps the room
     // it has when the allocation fails.
     void reserveForBlock(std::int32_t frames) noexcept;
-    int capacity() const noexcept { return capacity_; }
 
     // Decodes one host event list and appends the note events. Audio thread, no allocation.
     void decode(const VstEvents& events) noexcept;
