@@ -86,6 +86,9 @@ std::optional<std::string> elfProblem(const ByteSource& file, const std::vector<
     if (phentsize < phMin || (shnum > 0 && shentsize < shMin)) {
         return "it is damaged: its ELF header gives table entries too short to be real";
     }
+    if (phnum * phentsize > kMaxTableBytes || shnum * shentsize > kMaxTableBytes) {
+        return "it is damaged: its ELF header gives an impossibly large table";
+    }
     if (auto p = truncated("the program header table", pastTheEnd(phoff, phnum * phentsize, size))) {
         return p;
     }
@@ -101,9 +104,6 @@ std::optional<std::string> elfProblem(const ByteSource& file, const std::vector<
     }
     if (shnum == 0) {
         return std::nullopt;
-    }
-    if (shnum * shentsize > kMaxTableBytes) {
-        return "it is damaged: its section header table is impossibly large";
     }
     if (auto p = truncated("the section header table", pastTheEnd(shoff, shnum * shentsize, size))) {
         return p;

@@ -83,6 +83,9 @@ TEST(ModuleFile, NamesWhatLiesPastTheEnd) {
     put(bigSegment, 64 + 32, 1u << 30, 8);
     std::vector<std::uint8_t> wrapping = elfImage();
     put(wrapping, 64 + 8, UINT64_MAX - 10, 8); // offset + size wraps around
+    std::vector<std::uint8_t> hugeTable = elfImage(); // 65535 entries of 65535 bytes
+    put(hugeTable, 54, 0xFFFF, 2);
+    put(hugeTable, 56, 0xFFFF, 2);
     std::vector<std::uint8_t> noSegments = elfImage();
     put(noSegments, 56, 0, 2);
     const struct {
@@ -100,6 +103,7 @@ TEST(ModuleFile, NamesWhatLiesPastTheEnd) {
         {"ELF program headers", cut(elfImage(), 100), "the program header table ends at byte 120"},
         {"ELF header", cut(elfImage(), 40), "the ELF header is cut short"},
         {"no segments", noSegments, "no program headers"},
+        {"huge table", hugeTable, "an impossibly large table"},
         {"text", {'n', 'o', 't', ' ', 'E', 'L', 'F'}, "neither an ELF nor a PE file"},
         {"empty", {}, "neither an ELF nor a PE file"},
     };
