@@ -277,6 +277,11 @@ void Vornalux::setSampleRate(float rate) {
     model->setSampleRate(rate);
 }
 
+void Vornalux::setBlockSize(VstInt32 size) {
+    AudioEffectX::setBlockSize(size);
+    notes.reserveForBlock(size);
+}
+
 void Vornalux::resume() { wantEvents(); }
 
 VstIntPtr Vornalux::vendorSpecific(VstInt32 arg1, VstIntPtr arg2, void* /*ptr*/, float floatArg) {

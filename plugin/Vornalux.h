@@ -51,6 +51,9 @@ public:
     VstInt32 getChunk(void** data, bool isPreset) override;
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
     void setSampleRate(float rate) override;
+    // Sizes the note queue for blocks of this length: allocates, so the host calls it while
+    // not processing (as the interface asks).
+    void setBlockSize(VstInt32 size) override;
     void resume() override;
     VstIntPtr vendorSpecific(VstInt32 arg1, VstIntPtr arg2, void* ptr, float floatArg) override;
 

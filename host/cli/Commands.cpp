@@ -46,7 +46,7 @@ std::string decibels(double level) {
 }
 
 MidiFile readMidi(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = readWholeFile(path, "MIDI file");
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kMidiInput);
     try {
         return MidiFile::parse(bytes);
     } catch (const MidiFileError& error) {

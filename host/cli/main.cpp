@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 
@@ -20,6 +22,18 @@ enum ExitStatus : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
 void addPluginArgument(CLI::App& command, std::string& plugin) {
     command.add_option("PLUGIN", plugin, "VST 2 module (.so)")->required();
 }
+
+// A range check lets NaN through (every comparison with it is false): numbers must be finite.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && !std::isfinite(value)) {
+            return text + " is not a finite number";
+        }
+        return std::string();
+    },
+    "");
 
 int fail(ExitStatus status, const std::string& message) {
     std::fprintf(stderr, "vornalux-host: error: %s\n", message.c_str());
@@ -62,6 +76,7 @@ int main(int argc, char** argv) {
     renderCommand->add_option("--program", render.program, "Program to play")
         ->check(CLI::Range(0, INT_MAX));
     renderCommand->add_option("--tail", render.tail, "Seconds rendered after the song's end")
+        ->check(kFinite)
         ->check(CLI::Range(0.0, 3600.0))
         ->capture_default_str();
     renderCommand->add_option("--preset", render.preset, "Program file (.fxp) to load");
@@ -108,6 +123,7 @@ int main(int argc, char** argv) {
     validateCommand->add_option("--check", validate.only, "Run only this check (repeatable)")
         ->allow_extra_args(false);
     validateCommand->add_option("--timeout", validate.timeout, "Seconds one check may take")
+        ->check(kFinite)
         ->check(CLI::Range(1.0, 3600.0))
         ->capture_default_str();
     validateCommand->add_flag("--in-process", validate.inProcess,

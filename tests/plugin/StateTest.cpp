@@ -113,7 +113,7 @@ TEST(State, AudioCallsAllocateNothing) {
     edit(host);
     host.setParam(3, 1.0f);   // "24dB lp"
     host.setParam(4, 5.5f / 12);  // "12dB lp"
-    std::vector<VstMidiEvent> midi(64);
+    std::vector<VstMidiEvent> midi(5000);  // more than the queue holds: the full-queue path too
     std::vector<char> listBytes(sizeof(VstEvents) + midi.size() * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
     list->numEvents = static_cast<VstInt32>(midi.size());
