@@ -120,7 +120,10 @@ def case_snapshot_own_display(host, plugin, artifacts):
     env.pop("DISPLAY", None)
     before = xvfb_servers()
     case_snapshot(host, plugin, artifacts, env, "editor-snapshot-own-display.png")
-    check(xvfb_servers() <= before, "snapshot left its Xvfb server running")
+    # Tests running beside this one start servers of their own; one left by the snapshot has
+    # lost its parent (the host tool has ended), theirs have not.
+    left = {pid for pid in xvfb_servers() - before if parent_of(pid) == 1}
+    check(not left, "snapshot left its Xvfb server running")
 
 
 def xvfb_servers():
@@ -135,6 +138,17 @@ def xvfb_servers():
         if args and os.path.basename(args[0]) == b"Xvfb" and b"-displayfd" in args:
             found.add(pid)
     return found
+
+
+def parent_of(pid):
+    """The parent process id of a running process, or None when it has ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            stat = f.read()
+    except OSError:
+        return None
+    # The command name in parentheses may hold spaces: the fields after its closing one count.
+    return int(stat[stat.rindex(")") + 2:].split()[1])
 
 
 def case_no_display(host, plugin, artifacts):
