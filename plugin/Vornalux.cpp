@@ -279,10 +279,16 @@ void Vornalux::setSampleRate(float rate) {
 
 void Vornalux::setBlockSize(VstInt32 size) {
     AudioEffectX::setBlockSize(size);
-    notes.reserveForBlock(size);
+    // The audio thread may be reading the queue while the instance is resumed.
+    if (!resumed.load()) notes.reserveForBlock(size);
 }
 
-void Vornalux::resume() { wantEvents(); }
+void Vornalux::resume() {
+    resumed.store(true);
+    wantEvents();
+}
+
+void Vornalux::suspend() { resumed.store(false); }
 
 VstIntPtr Vornalux::vendorSpecific(VstInt32 arg1, VstIntPtr arg2, void* /*ptr*/, float floatArg) {
     if (editor != nullptr && arg1 == kWheelTarget && arg2 == kWheelMessage) {

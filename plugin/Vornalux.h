@@ -51,10 +51,12 @@ public:
     VstInt32 getChunk(void** data, bool isPreset) override;
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
     void setSampleRate(float rate) override;
-    // Sizes the note queue for blocks of this length: allocates, so the host calls it while
-    // not processing (as the interface asks).
+    // Sizes the note queue for blocks of this length: allocates, so only while the host has
+    // the instance suspended, as the interface asks (a larger size while resumed is ignored;
+    // releases still find room then).
     void setBlockSize(VstInt32 size) override;
     void resume() override;
+    void suspend() override;
     VstIntPtr vendorSpecific(VstInt32 arg1, VstIntPtr arg2, void* ptr, float floatArg) override;
 
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
@@ -95,6 +97,7 @@ private:
     static constexpr int kNoProgramRequest = -1;
     std::atomic<int> requestedProgram{kNoProgramRequest};  // a switch the audio thread asked for
     std::atomic<bool> resyncRequested{false};               // values to re-send after it
+    std::atomic<bool> resumed{false};                       // between effMainsChanged 1 and 0
     std::atomic<std::uint32_t> workAsked{0};                // worker runs asked for
     std::atomic<std::uint32_t> workDone{0};                 // of them, done
     std::unique_ptr<TableWorker> tableWorker;               // made last, stopped first
