@@ -203,11 +203,11 @@ void printFigures(const std::vector<ProgramFigures>& bank) {
 //   together add up in phase to four times one hit's peak (+12 dB), while the phrase plays one
 //   hit at a time; a short burst of noise has a peak already some 13 to 16 dB over its loudness,
 //   so no level puts both the phrase within 2 LU of the median and the chord below the ceiling;
-// - two effects and bass programs whose fast resonant sweeps still peak too high on a chord and
-//   wait for a re-voicing.
+// - Laser Zap, whose fast pitch fall through a resonant filter still peaks too high on a chord
+//   and waits for a re-voicing.
 bool heldByTheCeiling(const std::string& name) {
-    static const std::array<std::string_view, 4> kHeld = {"Noise Snare", "Closed Hi-Hat",
-                                                          "Acid Squelch", "Laser Zap"};
+    static const std::array<std::string_view, 3> kHeld = {"Noise Snare", "Closed Hi-Hat",
+                                                          "Laser Zap"};
     return std::find(kHeld.begin(), kHeld.end(), name) != kHeld.end();
 }
 
