@@ -10,5 +10,9 @@ cmake -G Ninja -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORNALUX_TESTS
       -DVORNALUX_BENCH=OFF >/dev/null
 cmake --build build-release --target vornalux vornalux-host
 mkdir -p "$(dirname "$out")"
-build-release/host/vornalux-host render build-release/plugin/vornalux.so examples/demo.mid -o "$out"
+# The song (chords, bass and melody on one instrument) plays through program 11, Electric Piano:
+# a sound made for chords, whose render peaks below -1 dBTP, so a 16-bit copy does not clip.
+# Program 0 (Warm Saw Bass), the one the module starts with, is a bass voiced for single notes.
+build-release/host/vornalux-host render build-release/plugin/vornalux.so examples/demo.mid \
+    --program 11 -o "$out"
 echo "demo: wrote $out"

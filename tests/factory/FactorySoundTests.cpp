@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../tools/FactoryTexts.h"
@@ -29,7 +30,7 @@ constexpr double kLongestTail = 20.0;      // seconds a program may take to fall
 constexpr double kTargetMedianLufs = -16.0; // the bank's loudness
 constexpr double kMedianTolerance = 1.0;
 constexpr double kSpreadLu = 2.0;        // each program within this of the median...
-constexpr double kCeilingBoundLu = 14.0; // ...or, held down by the peak ceiling, within this
+constexpr double kCeilingBoundLu = 14.0; // ...or, for one held down by the peak ceiling, this
 constexpr double kAtCeilingDb = 0.5;     // a program this close to the ceiling is held by it
 constexpr double kPeakCeilingDb = -1.0;  // true peak on a four-note chord at velocity 127
 constexpr double kMonoLossDb = 3.0;      // loudness a mono sum may lose
@@ -197,20 +198,33 @@ void printFigures(const std::vector<ProgramFigures>& bank) {
 
 } // namespace
 
+// Programs that may sit below the band, held down by the peak of their loud chord:
+// - the noise drums: every note plays the same noise from its first sample, so four hits struck
+//   together add up in phase to four times one hit's peak (+12 dB), while the phrase plays one
+//   hit at a time; a short burst of noise has a peak already some 13 to 16 dB over its loudness,
+//   so no level puts both the phrase within 2 LU of the median and the chord below the ceiling;
+// - Laser Zap, until it is re-voiced: its resonant low-pass rings at every saw edge (a crest of
+//   some 13 dB) and a zap lasts a tenth of a second, so one note alone peaks 17 dB over the
+//   phrase's loudness, as far as the whole chord may.
+bool heldByTheCeiling(const std::string& name) {
+    static const std::array<std::string_view, 3> kHeld = {"Noise Snare", "Closed Hi-Hat",
+                                                          "Laser Zap"};
+    return std::find(kHeld.begin(), kHeld.end(), name) != kHeld.end();
+}
+
 TEST(FactorySound, EveryProgramSitsNearTheBanksLoudness) {
     const auto& bank = bankFigures();
     ASSERT_EQ(bank.size(), static_cast<std::size_t>(kNumPrograms));
     printFigures(bank);
     const double median = medianLoudness(bank);
     EXPECT_NEAR(median, kTargetMedianLufs, kMedianTolerance);
-    // A program may sit lower only when its loud chord already reaches the peak ceiling: all
-    // voices start in phase and every note plays the same noise, so four struck notes can peak
-    // far above one played line or hit.
     for (const ProgramFigures& p : bank) {
         const double lufs = p.phrase.figures.integratedLufs;
-        const bool atCeiling = p.loudChord.figures.truePeakDb >= kPeakCeilingDb - kAtCeilingDb;
-        if (lufs < median - kSpreadLu && atCeiling) {
-            EXPECT_GE(lufs, median - kCeilingBoundLu) << p.name << " (" << p.category << ")";
+        if (heldByTheCeiling(p.name)) {
+            // Only as low as its loud chord demands: the chord must reach the ceiling.
+            EXPECT_LE(lufs, median + kSpreadLu) << p.name;
+            EXPECT_GE(lufs, median - kCeilingBoundLu) << p.name;
+            EXPECT_GE(p.loudChord.figures.truePeakDb, kPeakCeilingDb - kAtCeilingDb) << p.name;
         } else {
             EXPECT_NEAR(lufs, median, kSpreadLu) << p.name << " (" << p.category << ")";
         }
