@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/VecMath.h"
+
 namespace Audio {
 
 namespace {
@@ -27,7 +29,7 @@ double periodOf(double samples) noexcept {
 
 // Any thread.
 double Lfo::speedToHz(double speed) noexcept {
-    return std::exp2(16.0 * speed) * kLfoBaseHz;
+    return Math::exp2(16.0 * speed) * kLfoBaseHz;
 }
 
 // Any thread.
@@ -99,9 +101,14 @@ void Lfo::sineWave(double* out, int count, double& phase, double a, double rate,
                    double fs) noexcept {
     const double increment = rate * kTwoPi / fs;
     double p = phase;
+    // The phases first (a serial chain), then their sines side by side.
     for (int i = 0; i < count; ++i) {
-        out[i] = a * std::sin(p);
+        out[i] = p;
         p += increment;
+    }
+    Math::sinArray(out, out, std::max(0, count));
+    for (int i = 0; i < count; ++i) {
+        out[i] *= a;
     }
     if (p >= kSineWrap) {
         p = std::fmod(p, kTwoPi);

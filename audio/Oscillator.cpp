@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "audio/Modulation.h"
+#include "audio/VecMath.h"
 
 namespace Audio {
 
@@ -43,7 +44,7 @@ OscTuning Oscillator::tuning(int note, double pitch) noexcept {
 
 // Any thread.
 double Oscillator::detuneFactor(double detune) noexcept {
-    return std::exp2((detune - 0.5) * kDetuneOctaves);
+    return Math::exp2((detune - 0.5) * kDetuneOctaves);
 }
 
 // Audio thread. The table set is fetched once per block: a rebuild publishes a new set whole and

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "audio/VecMath.h"
 #include "model/SynthModel.h"
 
 using Audio::ModDestination;
@@ -156,8 +157,9 @@ bool Tone::pitchFactor(const Audio::RouteSet& routes, const Audio::ModSignals& s
         return false;
     }
     for (int j = 0; j < n; ++j) {
-        sum[j] = std::exp2(sum[j] * Audio::kPitchOctavesPerUnit);
+        sum[j] *= Audio::kPitchOctavesPerUnit;
     }
+    Audio::Math::exp2Array(sum, sum, n);
     return true;
 }
 

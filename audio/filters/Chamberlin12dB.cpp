@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/VecMath.h"
 #include "audio/filters/StereoPair.h"
 
 namespace Audio {
@@ -20,7 +21,11 @@ constexpr double kNyquistOmega = 1.5707963267948966;     // pi / 2, radians per 
 }  // namespace
 
 double Chamberlin12dB::omegaFor(double cutoff, double sampleRate) noexcept {
-    const double omega = std::exp2(kOctaves * clampUnit(cutoff)) * kTwoPiThirty / sampleRate;
+    return omegaFromPower(Math::exp2(kOctaves * clampUnit(cutoff)), sampleRate);
+}
+
+double Chamberlin12dB::omegaFromPower(double power, double sampleRate) noexcept {
+    const double omega = power * kTwoPiThirty / sampleRate;
     // Below 15360 Hz the top cutoffs put omega past pi, where f = 2 sin(omega) would stop the
     // loop: there the cutoff stops at the Nyquist frequency (omega = pi/2, the largest f), so an
     // open filter stays open.
@@ -45,7 +50,7 @@ Chamberlin12dB::Coefficients Chamberlin12dB::coefficients(double cutoff, double 
                                                           double sampleRate) noexcept {
     const double omega = omegaFor(cutoff, sampleRate);
     const double q = dampingFor(resonance);
-    return {omega, clampFrequency(2.0 * std::sin(omega), q), q};
+    return {omega, clampFrequency(2.0 * Math::sin(omega), q), q};
 }
 
 void Chamberlin12dB::reset() noexcept {
@@ -69,6 +74,38 @@ struct ConstantSteps {
     Coefficients operator()(int) const noexcept { return k; }
 };
 
+// Coefficients of samples from..to-1 side by side: the powers of two and the sines of the
+// cutoffs as arrays, then the damping and the clamp per sample (steps.dampingAt(i)); a stretch
+// of one cutoff takes one power and one sine.
+template <typename Steps>
+void fillByCutoff(const Steps& steps, const double* cutoff, int from, int to,
+                  Coefficients* out) noexcept {
+    const int n = to - from;
+    double omega[Filter::kCoefficientStretch];
+    double sine[Filter::kCoefficientStretch];
+    if (Filter::constantOverStretch(cutoff, from, to)) {
+        omega[0] = Chamberlin12dB::omegaFor(cutoff[from], steps.fs);
+        sine[0] = Math::sin(omega[0]);
+        for (int i = 0; i < n; ++i) {
+            const double q = steps.dampingAt(from + i);
+            out[i] = {omega[0], Chamberlin12dB::clampFrequency(2.0 * sine[0], q), q};
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        omega[i] = kOctaves * clampUnit(cutoff[from + i]);
+    }
+    Math::exp2Array(omega, omega, n);
+    for (int i = 0; i < n; ++i) {
+        omega[i] = Chamberlin12dB::omegaFromPower(omega[i], steps.fs);
+    }
+    Math::sinArray(omega, sine, n);
+    for (int i = 0; i < n; ++i) {
+        const double q = steps.dampingAt(from + i);
+        out[i] = {omega[i], Chamberlin12dB::clampFrequency(2.0 * sine[i], q), q};
+    }
+}
+
 struct CutoffModSteps {
     static constexpr bool kPerSample = true;
     const double* cutoff = nullptr;
@@ -79,7 +116,14 @@ struct CutoffModSteps {
         : cutoff(job.cutoffs), q(Chamberlin12dB::dampingFor(job.resonance)), fs(fs) {}
     Coefficients operator()(int i) const noexcept {
         const double omega = Chamberlin12dB::omegaFor(cutoff[i], fs);
-        return {omega, Chamberlin12dB::clampFrequency(2.0 * std::sin(omega), q), q};
+        return {omega, Chamberlin12dB::clampFrequency(2.0 * Math::sin(omega), q), q};
+    }
+    double dampingAt(int) const noexcept { return q; }
+    bool sameInputs(const CutoffModSteps& o, int from, int to) const noexcept {
+        return q == o.q && fs == o.fs && Filter::sameArrays(cutoff, o.cutoff, from, to);
+    }
+    void fill(int from, int to, Coefficients* out) const noexcept {
+        fillByCutoff(*this, cutoff, from, to, out);
     }
 };
 
@@ -94,10 +138,18 @@ struct ResonanceModSteps {
     ResonanceModSteps(const FilterJob& job, double fs) noexcept
         : resonance(job.resonances),
           omega(Chamberlin12dB::omegaFor(job.cutoff, fs)),
-          unclamped(2.0 * std::sin(omega)) {}
+          unclamped(2.0 * Math::sin(omega)) {}
     Coefficients operator()(int i) const noexcept {
         const double q = Chamberlin12dB::dampingFor(resonance[i]);
         return {omega, Chamberlin12dB::clampFrequency(unclamped, q), q};
+    }
+    bool sameInputs(const ResonanceModSteps& o, int from, int to) const noexcept {
+        return omega == o.omega && Filter::sameArrays(resonance, o.resonance, from, to);
+    }
+    void fill(int from, int to, Coefficients* out) const noexcept {
+        for (int i = from; i < to; ++i) {
+            out[i - from] = (*this)(i);
+        }
     }
 };
 
@@ -111,6 +163,14 @@ struct BothModSteps {
         : cutoff(job.cutoffs), resonance(job.resonances), fs(fs) {}
     Coefficients operator()(int i) const noexcept {
         return Chamberlin12dB::coefficients(cutoff[i], resonance[i], fs);
+    }
+    double dampingAt(int i) const noexcept { return Chamberlin12dB::dampingFor(resonance[i]); }
+    bool sameInputs(const BothModSteps& o, int from, int to) const noexcept {
+        return fs == o.fs && Filter::sameArrays(cutoff, o.cutoff, from, to) &&
+               Filter::sameArrays(resonance, o.resonance, from, to);
+    }
+    void fill(int from, int to, Coefficients* out) const noexcept {
+        fillByCutoff(*this, cutoff, from, to, out);
     }
 };
 

@@ -22,6 +22,8 @@ public:
     // Coefficient arithmetic, shared by every operation (any thread, no state).
     // omega = 2^(8c) * 2 pi 30 / fs: eight octaves, nominal cutoff 60 Hz .. 15360 Hz.
     static double omegaFor(double cutoff, double sampleRate) noexcept;
+    // The same from 2^(8c) already worked out.
+    static double omegaFromPower(double power, double sampleRate) noexcept;
     // q = 1 - r, or 0.01 when r > 0.99 (both single-precision constants widened).
     static double dampingFor(double resonance) noexcept;
     // Keeps f below 2 - q (f = 2 - q - 0.01 once it reaches it) and never negative.

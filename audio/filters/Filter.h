@@ -2,7 +2,9 @@
 // All operations run on the audio thread: noexcept, no allocation, no lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "audio/Processor.h"
@@ -92,6 +94,27 @@ public:
     // kMaxFilterLanes voices, whose independent chains then keep the processor busy. Audio thread.
     virtual void processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept;
 
+    // Most samples whose coefficients are worked out in one go.
+    static constexpr int kCoefficientStretch = 64;
+
+    // True when the arrays hold the same values over samples from..to-1 (both null counts as
+    // equal). Audio thread.
+    static bool sameArrays(const double* a, const double* b, int from, int to) noexcept {
+        if (a == b) {
+            return true;
+        }
+        if (a == nullptr || b == nullptr) {
+            return false;
+        }
+        return std::memcmp(a + from, b + from, sizeof(double) * static_cast<std::size_t>(to - from)) ==
+               0;
+    }
+    // True when a[from..to-1] all hold a[from]'s bits (a held envelope, a clamped value).
+    static bool constantOverStretch(const double* a, int from, int to) noexcept {
+        return to - from <= 1 || sameArrays(a + 1, a, from, to - 1);
+    }
+
+
 protected:
     // Splits a group into runs of up to kMaxFilterLanes voices. A run whose jobs all need one
     // operation goes to runSame(filters as Derived*, jobs, lanes, inputs); the caller's contract
@@ -137,13 +160,15 @@ protected:
     }
 
     // Walks samples begin..end-1 of `lanes` voices: sample(i, at) for each i, where at(a) gives
-    // voice a's coefficients steps[a](i). Per-sample coefficients (Steps::kPerSample) cost
-    // library calls, so they are worked out a stretch of samples ahead, which keeps the calls
-    // out of the loop that interleaves the voices. Audio thread.
+    // voice a's coefficients steps[a](i). Per-sample coefficients (Steps::kPerSample) are worked
+    // out a stretch of samples ahead, side by side (steps[a].fill), which keeps the sines and
+    // powers out of the loop that interleaves the voices; a voice whose inputs over the stretch
+    // equal an earlier voice's (a Master LFO route with no offset of its own) copies that
+    // voice's coefficients. Audio thread.
     template <int maxLanes, typename Steps, typename Sample>
     static void walkSamples(const Steps* steps, int lanes, int begin, int end,
                             Sample sample) noexcept {
-        constexpr int kStretch = 32;
+        constexpr int kStretch = kCoefficientStretch;
         constexpr bool kAhead = Steps::kPerSample;
         using Coefficients = decltype(steps[0](0));
         Coefficients ahead[kAhead ? maxLanes : 1][kAhead ? kStretch : 1];
@@ -151,8 +176,16 @@ protected:
             const int to = end - from < kStretch ? end : from + kStretch;
             if constexpr (kAhead) {
                 for (int a = 0; a < lanes; ++a) {
-                    for (int i = from; i < to; ++i) {
-                        ahead[a][i - from] = steps[a](i);
+                    int b = 0;
+                    while (b < a && !steps[a].sameInputs(steps[b], from, to)) {
+                        ++b;
+                    }
+                    if (b < a) {
+                        for (int i = 0; i < to - from; ++i) {
+                            ahead[a][i] = ahead[b][i];
+                        }
+                    } else {
+                        steps[a].fill(from, to, ahead[a]);
                     }
                 }
             }

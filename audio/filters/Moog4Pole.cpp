@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "audio/VecMath.h"
 #include "audio/filters/StereoPair.h"
 
 namespace Audio {
@@ -67,7 +68,11 @@ const std::array<double, Moog4Pole::kTableSize> Moog4Pole::feedbackTable = {
 };
 
 double Moog4Pole::normalisedFrequency(double cutoff, double sampleRate) noexcept {
-    double x = kBaseFrequency * std::exp2(kOctaves * clampUnit(cutoff)) / sampleRate;
+    return frequencyFromPower(Math::exp2(kOctaves * clampUnit(cutoff)), sampleRate);
+}
+
+double Moog4Pole::frequencyFromPower(double power, double sampleRate) noexcept {
+    double x = kBaseFrequency * power / sampleRate;
     // Below about 17154 Hz the top cutoffs pass x = 1.79, where the fit drives k to -1 and the
     // ladder stops passing sound: there x stops at 1, the top of the fit (k = 0.99789), so an
     // open filter stays open.
@@ -75,6 +80,13 @@ double Moog4Pole::normalisedFrequency(double cutoff, double sampleRate) noexcept
         x = kHighestOpen;
     }
     return x < kMinFrequency ? kMinFrequency : x;
+}
+
+void Moog4Pole::octavePowers(const double* cutoff, double* power, int count) noexcept {
+    for (int i = 0; i < count; ++i) {
+        power[i] = kOctaves * clampUnit(cutoff[i]);
+    }
+    Math::exp2Array(power, power, count);
 }
 
 double Moog4Pole::poleCoefficient(double x) noexcept {
@@ -136,6 +148,27 @@ struct ConstantSteps {
     LadderStep operator()(int) const noexcept { return step; }
 };
 
+// Coefficients of samples from..to-1 side by side: the powers of two of the cutoffs as one
+// array, then the fit and the table per sample; a stretch of one cutoff is worked out once.
+template <typename Steps>
+void fillByCutoff(const Steps& steps, const double* cutoff, int from, int to,
+                  LadderStep* out) noexcept {
+    if (Filter::constantOverStretch(cutoff, from, to)) {
+        const LadderStep first = steps(from);
+        for (int i = from; i < to; ++i) {
+            out[i - from] = (i == from) ? first : steps.withPole(first.k, i);
+        }
+        return;
+    }
+    double power[Filter::kCoefficientStretch];
+    Moog4Pole::octavePowers(cutoff + from, power, to - from);
+    for (int i = from; i < to; ++i) {
+        const double k =
+            Moog4Pole::poleCoefficient(Moog4Pole::frequencyFromPower(power[i - from], steps.fs));
+        out[i - from] = steps.withPole(k, i);
+    }
+}
+
 struct CutoffModSteps {
     static constexpr bool kPerSample = true;
     const double* cutoff = nullptr;
@@ -147,6 +180,15 @@ struct CutoffModSteps {
     LadderStep operator()(int i) const noexcept {
         const Moog4Pole::Coefficients c = Moog4Pole::coefficients(cutoff[i], resonance, fs);
         return {c.k, c.fb};
+    }
+    LadderStep withPole(double k, int) const noexcept {
+        return {k, Moog4Pole::feedbackAmount(Moog4Pole::feedbackScale(k), resonance)};
+    }
+    bool sameInputs(const CutoffModSteps& o, int from, int to) const noexcept {
+        return resonance == o.resonance && fs == o.fs && Filter::sameArrays(cutoff, o.cutoff, from, to);
+    }
+    void fill(int from, int to, LadderStep* out) const noexcept {
+        fillByCutoff(*this, cutoff, from, to, out);
     }
 };
 
@@ -163,6 +205,14 @@ struct ResonanceModSteps {
     LadderStep operator()(int i) const noexcept {
         return {k, Moog4Pole::feedbackAmount(scale, resonance[i])};
     }
+    bool sameInputs(const ResonanceModSteps& o, int from, int to) const noexcept {
+        return k == o.k && Filter::sameArrays(resonance, o.resonance, from, to);
+    }
+    void fill(int from, int to, LadderStep* out) const noexcept {
+        for (int i = from; i < to; ++i) {
+            out[i - from] = (*this)(i);
+        }
+    }
 };
 
 struct BothModSteps {
@@ -176,6 +226,16 @@ struct BothModSteps {
     LadderStep operator()(int i) const noexcept {
         const Moog4Pole::Coefficients c = Moog4Pole::coefficients(cutoff[i], resonance[i], fs);
         return {c.k, c.fb};
+    }
+    LadderStep withPole(double k, int i) const noexcept {
+        return {k, Moog4Pole::feedbackAmount(Moog4Pole::feedbackScale(k), resonance[i])};
+    }
+    bool sameInputs(const BothModSteps& o, int from, int to) const noexcept {
+        return fs == o.fs && Filter::sameArrays(cutoff, o.cutoff, from, to) &&
+               Filter::sameArrays(resonance, o.resonance, from, to);
+    }
+    void fill(int from, int to, LadderStep* out) const noexcept {
+        fillByCutoff(*this, cutoff, from, to, out);
     }
 };
 

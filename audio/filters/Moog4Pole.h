@@ -32,6 +32,10 @@ public:
     // Coefficient arithmetic, shared by every operation (any thread, no state).
     // x = 120 * 2^(8c) / fs, at least 0.0023.
     static double normalisedFrequency(double cutoff, double sampleRate) noexcept;
+    // The same from 2^(8c) already worked out.
+    static double frequencyFromPower(double power, double sampleRate) noexcept;
+    // power[i] = 2^(8 c[i]) for count cutoffs, side by side.
+    static void octavePowers(const double* cutoff, double* power, int count) noexcept;
     // Cubic fit of the pole coefficient, limited to [-1, 1).
     static double poleCoefficient(double x) noexcept;
     static TablePosition tablePosition(double k) noexcept;
