@@ -4,6 +4,10 @@
 // multiply-add and the same operations in every lane.
 #pragma once
 
+#include <array>
+
+#include "audio/filters/FilterLanes.h"
+
 namespace Audio::Simd {
 
 enum class Path : int { Sse2, Avx2 };
@@ -13,6 +17,11 @@ struct Kernels {
     Path path;
     void (*sin)(const double* in, double* out, int count) noexcept;
     void (*exp2)(const double* in, double* out, int count) noexcept;
+    // The resonant filters' recursions by voice count (FilterLanes.h) and, for the
+    // state-variable filter, by output node.
+    using StateVariableRow = std::array<StateVariableKernel, kLaneCounts>;
+    std::array<LadderKernel, kLaneCounts> ladder;
+    std::array<StateVariableRow, kStateVariableNodes> stateVariable;
 };
 
 // The active kernels: chosen at the first call from the processor's flags and VORNALUX_SIMD,

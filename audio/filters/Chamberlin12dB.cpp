@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/Simd.h"
 #include "audio/VecMath.h"
-#include "audio/filters/StereoPair.h"
+#include "audio/filters/FilterLanes.h"
 
 namespace Audio {
 
@@ -176,51 +177,56 @@ struct BothModSteps {
 
 }  // namespace
 
-// The recursion of several voices over one stretch of their blocks, both channels of a voice in
-// one pair; each voice's loop is a serial chain, and the voices' chains overlap. Audio thread.
+// The recursion of several voices over one stretch of their blocks; each voice's loop is a
+// serial chain, and the kernel runs the voices' chains side by side, their state in registers.
+// Audio thread.
 template <Chamberlin12dB::Node out, int maxLanes, typename Steps>
 void Chamberlin12dB::runLanes(Chamberlin12dB* const* filters, const FilterJob* jobs,
                               const Steps* steps, int lanes, int begin, int end) noexcept {
+    static_assert(sizeof(Coefficients) == 3 * sizeof(double));
     if (end <= begin) {
         return;
     }
-    StereoPair low[maxLanes];
-    StereoPair high[maxLanes];
-    StereoPair band[maxLanes];
+    StateVariableLanes state{};
     for (int a = 0; a < lanes; ++a) {
         const Channel* ch = filters[a]->channels;
-        low[a] = StereoPair{ch[0].low, ch[1].low};
-        high[a] = StereoPair{ch[0].high, ch[1].high};
-        band[a] = StereoPair{ch[0].band, ch[1].band};
-    }
-    walkSamples<maxLanes>(steps, lanes, begin, end, [&](int i, auto at) noexcept {
-        for (int a = 0; a < lanes; ++a) {
-            const Coefficients k = at(a);
-            const StereoPair f = splat(k.f);
-            const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
-            low[a] = low[a] + f * band[a];
-            high[a] = x - low[a] - splat(k.q) * band[a] + kAntiDenormal;
-            band[a] = band[a] + f * high[a];
-            StereoPair y;
-            if constexpr (out == Node::Low) {
-                y = low[a];
-            } else if constexpr (out == Node::High) {
-                y = high[a];
-            } else if constexpr (out == Node::Band) {
-                y = band[a];
-            } else if constexpr (out == Node::Peak) {
-                y = low[a] - high[a];
-            } else {
-                y = low[a] + high[a];
-            }
-            jobs[a].left[i] = y[0];
-            jobs[a].right[i] = y[1];
+        for (int c = 0; c < 2; ++c) {
+            state.low[a][c] = ch[c].low;
+            state.high[a][c] = ch[c].high;
+            state.band[a][c] = ch[c].band;
         }
+    }
+    const int kernelIndex = laneCountIndex(lanes);
+    const int voices = 1 << kernelIndex;
+    const StateVariableKernel kernel =
+        Simd::active().stateVariable[static_cast<std::size_t>(out)]
+                                    [static_cast<std::size_t>(kernelIndex)];
+    double spare[2][kCoefficientStretch];
+    walkStretches<maxLanes>(steps, lanes, begin, end,
+                            [&](int from, int to, const Coefficients* const* coef) noexcept {
+        LaneIo io;
+        io.count = to - from;
+        io.stride = Steps::kPerSample ? 3 : 0;
+        for (int a = 0; a < voices; ++a) {
+            if (a < lanes) {
+                io.left[a] = jobs[a].left + from;
+                io.right[a] = jobs[a].right + from;
+                io.coef[a] = &coef[a]->omega;
+            } else {
+                io.left[a] = spare[0];
+                io.right[a] = spare[1];
+                io.coef[a] = &coef[0]->omega;
+            }
+        }
+        if (lanes < voices) {
+            std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
+        }
+        kernel(state, io);
     });
     for (int a = 0; a < lanes; ++a) {
         Chamberlin12dB& filter = *filters[a];
         for (int c = 0; c < 2; ++c) {
-            filter.channels[c] = Channel{low[a][c], high[a][c], band[a][c]};
+            filter.channels[c] = Channel{state.low[a][c], state.high[a][c], state.band[a][c]};
         }
         filter.coefs = steps[a](end - 1);
     }

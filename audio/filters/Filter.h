@@ -159,19 +159,28 @@ protected:
         }
     }
 
-    // Walks samples begin..end-1 of `lanes` voices: sample(i, at) for each i, where at(a) gives
-    // voice a's coefficients steps[a](i). Per-sample coefficients (Steps::kPerSample) are worked
-    // out a stretch of samples ahead, side by side (steps[a].fill), which keeps the sines and
-    // powers out of the loop that interleaves the voices; a voice whose inputs over the stretch
-    // equal an earlier voice's (a Master LFO route with no offset of its own) copies that
-    // voice's coefficients. Audio thread.
-    template <int maxLanes, typename Steps, typename Sample>
-    static void walkSamples(const Steps* steps, int lanes, int begin, int end,
-                            Sample sample) noexcept {
+    // Walks samples begin..end-1 of `lanes` voices a stretch at a time: run(from, to, coef) with
+    // coef[a] voice a's coefficient records for the stretch, one per sample when
+    // Steps::kPerSample, else one record of steps[a] for every sample. Per-sample records are
+    // worked out a stretch ahead, side by side (steps[a].fill), which keeps the sines and powers
+    // out of the loop that interleaves the voices; a voice whose inputs over the stretch equal
+    // an earlier voice's (a Master LFO route with no offset of its own) copies that voice's
+    // records. Audio thread.
+    template <int maxLanes, typename Steps, typename Run>
+    static void walkStretches(const Steps* steps, int lanes, int begin, int end,
+                              Run run) noexcept {
         constexpr int kStretch = kCoefficientStretch;
         constexpr bool kAhead = Steps::kPerSample;
         using Coefficients = decltype(steps[0](0));
         Coefficients ahead[kAhead ? maxLanes : 1][kAhead ? kStretch : 1];
+        Coefficients fixed[maxLanes];
+        const Coefficients* coef[maxLanes];
+        if constexpr (!kAhead) {
+            for (int a = 0; a < lanes; ++a) {
+                fixed[a] = steps[a](begin);
+                coef[a] = &fixed[a];
+            }
+        }
         for (int from = begin; from < end; from += kStretch) {
             const int to = end - from < kStretch ? end : from + kStretch;
             if constexpr (kAhead) {
@@ -187,16 +196,17 @@ protected:
                     } else {
                         steps[a].fill(from, to, ahead[a]);
                     }
+                    coef[a] = ahead[a];
                 }
             }
-            for (int i = from; i < to; ++i) {
-                if constexpr (kAhead) {
-                    sample(i, [&ahead, i, from](int a) noexcept { return ahead[a][i - from]; });
-                } else {
-                    sample(i, [steps, i](int a) noexcept { return steps[a](i); });
-                }
-            }
+            run(from, to, static_cast<const Coefficients* const*>(coef));
         }
+    }
+
+    // The kernel index and voice count for `lanes` voices: 1, 2, 4 or 8 voices, the unused ones
+    // running on scratch.
+    static constexpr int laneCountIndex(int lanes) noexcept {
+        return lanes <= 1 ? 0 : (lanes <= 2 ? 1 : (lanes <= 4 ? 2 : 3));
     }
 
     // The model's sample rate in Hz, widened to double; a rate that is not finite and positive

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "audio/Simd.h"
 #include "audio/VecMath.h"
-#include "audio/filters/StereoPair.h"
+#include "audio/filters/FilterLanes.h"
 
 namespace Audio {
 
@@ -242,44 +243,52 @@ struct BothModSteps {
 }  // namespace
 
 // Audio thread. Each voice's ladder is one serial chain per sample; the voices' chains are
-// independent, so running several in one loop overlaps them.
+// independent, so the kernel runs them side by side, their state in registers.
 template <int maxLanes, typename Steps>
 void Moog4Pole::runLanes(Moog4Pole* const* filters, const FilterJob* jobs, const Steps* steps,
                          int lanes, int begin, int end) noexcept {
-    StereoPair last[maxLanes];
-    StereoPair stage[maxLanes][kStages];
+    static_assert(sizeof(LadderStep) == 2 * sizeof(double));
+    LadderLanes state{};
     for (int a = 0; a < lanes; ++a) {
         const Channel* ch = filters[a]->channels;
-        last[a] = StereoPair{ch[0].lastOut, ch[1].lastOut};
-        for (int s = 0; s < kStages; ++s) {
-            stage[a][s] = StereoPair{ch[0].stage[s], ch[1].stage[s]};
+        for (int c = 0; c < 2; ++c) {
+            state.lastOut[a][c] = ch[c].lastOut;
+            for (int s = 0; s < kStages; ++s) {
+                state.stage[a][s][c] = ch[c].stage[s];
+            }
         }
     }
-    walkSamples<maxLanes>(steps, lanes, begin, end, [&](int i, auto at) noexcept {
-        for (int a = 0; a < lanes; ++a) {
-            const LadderStep c = at(a);
-            const StereoPair k = splat(c.k);
-            const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
-            StereoPair v = (x - splat(c.fb) * last[a]) * kInputGain + kAntiDenormal;
-#pragma GCC unroll 4
-            for (int s = 0; s < kStages; ++s) {
-                const StereoPair memory = stage[a][s];
-                const StereoPair next = v + k * (v - memory);
-                v = memory + next;  // bilinear stage: old memory plus new
-                stage[a][s] = next;
+    const int kernelIndex = laneCountIndex(lanes);
+    const int voices = 1 << kernelIndex;
+    const LadderKernel kernel = Simd::active().ladder[static_cast<std::size_t>(kernelIndex)];
+    double spare[2][kCoefficientStretch];
+    walkStretches<maxLanes>(steps, lanes, begin, end,
+                            [&](int from, int to, const LadderStep* const* coef) noexcept {
+        LaneIo io;
+        io.count = to - from;
+        io.stride = Steps::kPerSample ? 2 : 0;
+        for (int a = 0; a < voices; ++a) {
+            if (a < lanes) {
+                io.left[a] = jobs[a].left + from;
+                io.right[a] = jobs[a].right + from;
+                io.coef[a] = &coef[a]->k;
+            } else {
+                io.left[a] = spare[0];
+                io.right[a] = spare[1];
+                io.coef[a] = &coef[0]->k;
             }
-            last[a] = v;
-            const StereoPair out = kOutputGain * v;
-            jobs[a].left[i] = out[0];
-            jobs[a].right[i] = out[1];
         }
+        if (lanes < voices) {
+            std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
+        }
+        kernel(state, io);
     });
     for (int a = 0; a < lanes; ++a) {
         Channel* ch = filters[a]->channels;
         for (int c = 0; c < 2; ++c) {
-            ch[c].lastOut = last[a][c];
+            ch[c].lastOut = state.lastOut[a][c];
             for (int s = 0; s < kStages; ++s) {
-                ch[c].stage[s] = stage[a][s][c];
+                ch[c].stage[s] = state.stage[a][s][c];
             }
         }
     }
