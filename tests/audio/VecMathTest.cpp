@@ -24,26 +24,6 @@ std::uint64_t bitsOf(double x) {
     return b;
 }
 
-// Distance of got from the exact value in units of the last place of the double nearest it.
-double ulpError(double got, long double exact) {
-    const double nearest = static_cast<double>(exact);
-    const double magnitude = std::fabs(nearest);
-    const double ulp = std::nextafter(magnitude, std::numeric_limits<double>::infinity()) -
-                       magnitude;
-    return static_cast<double>(std::fabs(static_cast<long double>(got) - exact) / ulp);
-}
-
-// Whole units of the last place between got and the correctly rounded value.
-std::int64_t ulpsFromRounded(double got, long double exact) {
-    const double nearest = static_cast<double>(exact);
-    if (got == nearest) {
-        return 0;
-    }
-    const std::int64_t a = static_cast<std::int64_t>(bitsOf(std::fabs(got)));
-    const std::int64_t b = static_cast<std::int64_t>(bitsOf(std::fabs(nearest)));
-    return (std::signbit(got) == std::signbit(nearest)) ? std::llabs(a - b) : a + b;
-}
-
 struct Range {
     const char* what;
     bool sine;
@@ -66,6 +46,26 @@ const Range kRanges[] = {
 // The long double of glibc is the reference; other C libraries' long double sine is not exact
 // enough far from 0 to judge a double against.
 #if defined(__GLIBC__)
+// Distance of got from the exact value in units of the last place of the double nearest it.
+double ulpError(double got, long double exact) {
+    const double nearest = static_cast<double>(exact);
+    const double magnitude = std::fabs(nearest);
+    const double ulp = std::nextafter(magnitude, std::numeric_limits<double>::infinity()) -
+                       magnitude;
+    return static_cast<double>(std::fabs(static_cast<long double>(got) - exact) / ulp);
+}
+
+// Whole units of the last place between got and the correctly rounded value.
+std::int64_t ulpsFromRounded(double got, long double exact) {
+    const double nearest = static_cast<double>(exact);
+    if (got == nearest) {
+        return 0;
+    }
+    const std::int64_t a = static_cast<std::int64_t>(bitsOf(std::fabs(got)));
+    const std::int64_t b = static_cast<std::int64_t>(bitsOf(std::fabs(nearest)));
+    return (std::signbit(got) == std::signbit(nearest)) ? std::llabs(a - b) : a + b;
+}
+
 TEST(VecMath, WithinOneUlpOfTheRoundedValueOverTheEngineRanges) {
     // Largest errors found (both instruction sets, 2 million random inputs per range and the
     // angles around multiples of pi/2): sin 0.80 ulp, exp2 0.53 ulp.
