@@ -4,6 +4,7 @@
 // only, for the compiler's 32-byte spills.
 #include "audio/Simd.h"
 #include "audio/VecMathKernels.h"
+#include "audio/OscillatorKernels.h"
 #include "audio/filters/FilterKernels.h"
 
 #if defined(__i386__)
@@ -43,6 +44,21 @@ constexpr Simd::Kernels::StateVariableRow stateVariableRow() {
             &stateVariableAvx2<4, node>, &stateVariableAvx2<8, node>};
 }
 
+template <int rule, bool centred, int oscillators>
+VORNALUX_AVX_ENTRY void mixAvx2(const OscillatorMix& m) noexcept {
+    OscillatorKernel::mix<4, rule, centred, oscillators>(m);
+}
+
+template <int rule, bool centred>
+constexpr Simd::Kernels::MixRow mixRow() {
+    return {&mixAvx2<rule, centred, 1>, &mixAvx2<rule, centred, 2>, &mixAvx2<rule, centred, 3>};
+}
+
+template <int rule>
+constexpr std::array<Simd::Kernels::MixRow, 2> mixRule() {
+    return {mixRow<rule, false>(), mixRow<rule, true>()};
+}
+
 }  // namespace
 
 namespace Simd {
@@ -54,6 +70,7 @@ const Kernels kAvx2Kernels = {
     {&ladderAvx2<1>, &ladderAvx2<2>, &ladderAvx2<4>, &ladderAvx2<8>},
     {stateVariableRow<0>(), stateVariableRow<1>(), stateVariableRow<2>(), stateVariableRow<3>(),
      stateVariableRow<4>()},
+    {mixRule<0>(), mixRule<1>(), mixRule<2>()},
 };
 }  // namespace Simd
 

@@ -1,6 +1,7 @@
 // The baseline (SSE2) kernels: two lanes per vector, one voice's left and right in a filter.
 #include "audio/VecMath.h"
 #include "audio/VecMathKernels.h"
+#include "audio/OscillatorKernels.h"
 #include "audio/filters/FilterKernels.h"
 
 namespace Audio {
@@ -33,6 +34,21 @@ constexpr Simd::Kernels::StateVariableRow stateVariableRow() {
             &stateVariableSse2<4, node>, &stateVariableSse2<8, node>};
 }
 
+template <int rule, bool centred, int oscillators>
+void mixSse2(const OscillatorMix& m) noexcept {
+    OscillatorKernel::mix<2, rule, centred, oscillators>(m);
+}
+
+template <int rule, bool centred>
+constexpr Simd::Kernels::MixRow mixRow() {
+    return {&mixSse2<rule, centred, 1>, &mixSse2<rule, centred, 2>, &mixSse2<rule, centred, 3>};
+}
+
+template <int rule>
+constexpr std::array<Simd::Kernels::MixRow, 2> mixRule() {
+    return {mixRow<rule, false>(), mixRow<rule, true>()};
+}
+
 }  // namespace
 
 namespace Simd {
@@ -44,6 +60,7 @@ const Kernels kSse2Kernels = {
     {&ladderSse2<1>, &ladderSse2<2>, &ladderSse2<4>, &ladderSse2<8>},
     {stateVariableRow<0>(), stateVariableRow<1>(), stateVariableRow<2>(), stateVariableRow<3>(),
      stateVariableRow<4>()},
+    {mixRule<0>(), mixRule<1>(), mixRule<2>()},
 };
 }  // namespace Simd
 

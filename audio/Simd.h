@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "audio/OscillatorLanes.h"
 #include "audio/filters/FilterLanes.h"
 
 namespace Audio::Simd {
@@ -22,6 +23,9 @@ struct Kernels {
     using StateVariableRow = std::array<StateVariableKernel, kLaneCounts>;
     std::array<LadderKernel, kLaneCounts> ladder;
     std::array<StateVariableRow, kStateVariableNodes> stateVariable;
+    // The wavetable oscillators' mix by read rule, centred (0 no, 1 yes) and count - 1.
+    using MixRow = std::array<OscillatorKernel, kMixedOscillators>;
+    std::array<std::array<MixRow, 2>, kMixRules> mix;
 };
 
 // The active kernels: chosen at the first call from the processor's flags and VORNALUX_SIMD,
