@@ -64,8 +64,9 @@ bool Oscillator::settle(Block& block) noexcept {
                           (block.rule != ReadRule::Cubic ||
                            (table.cubic3 != nullptr && table.cubic2 != nullptr &&
                             table.cubic1 != nullptr));
-    if (!complete || table.length <= 0 ||
-        !std::has_single_bit(static_cast<unsigned>(table.length))) {
+    // A power of two, tested without the library's population count.
+    const unsigned size = static_cast<unsigned>(table.length);
+    if (!complete || table.length <= 0 || (size & (size - 1)) != 0) {
         return false;
     }
 

@@ -31,12 +31,24 @@ template <int width>
 using Index = typename IndexOf<width>::Type;
 
 template <int width>
+struct FloatsOf;
+template <>
+struct FloatsOf<2> {
+    using Type = float __attribute__((vector_size(8)));
+};
+template <>
+struct FloatsOf<4> {
+    using Type = float __attribute__((vector_size(16)));
+};
+
+// The table's floats at the lanes' indices, widened to double (exactly).
+template <int width>
 inline Vec<width> tableAt(const float* table, Index<width> k) noexcept {
-    Vec<width> v;
+    typename FloatsOf<width>::Type v;
     for (int j = 0; j < width; ++j) {
         v[j] = table[static_cast<std::uint32_t>(k[j])];
     }
-    return v;
+    return __builtin_convertvector(v, Vec<width>);
 }
 
 // volume * y at the positions p: none s[k]; linear s[k] + f d[k]; cubic
