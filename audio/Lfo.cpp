@@ -97,10 +97,33 @@ void Lfo::advanceType(int type, int count, double& phase, double rate, double fs
 }
 
 // Audio thread.
-void Lfo::sineWave(double* out, int count, double& phase, double a, double rate,
-                   double fs) noexcept {
+void Lfo::sineWave(double* out, int count, double& phase, double a, double rate, double fs,
+                   BlockShare* share, double* sines) noexcept {
     const double increment = rate * kTwoPi / fs;
     double p = phase;
+    if (share != nullptr && sines != nullptr && count > 0) {
+        const BlockShare::Sines* earlier = share->findSines(p, increment, count);
+        const double* values = sines;
+        if (earlier != nullptr) {
+            values = earlier->values;
+            p = earlier->endPhase;
+        } else {
+            for (int i = 0; i < count; ++i) {
+                sines[i] = p;
+                p += increment;
+            }
+            Math::sinArray(sines, sines, count);
+            share->addSines({phase, increment, count, sines, p});
+        }
+        for (int i = 0; i < count; ++i) {
+            out[i] = a * values[i];
+        }
+        if (p >= kSineWrap) {
+            p = std::fmod(p, kTwoPi);
+        }
+        phase = p;
+        return;
+    }
     // The phases first (a serial chain), then their sines side by side.
     for (int i = 0; i < count; ++i) {
         out[i] = p;

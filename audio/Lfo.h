@@ -2,6 +2,7 @@
 // four waveforms they share.
 #pragma once
 
+#include "audio/BlockShare.h"
 #include "audio/Processor.h"
 
 namespace Audio {
@@ -39,8 +40,11 @@ protected:
     // The waveforms, for amplitude a, a rate in Hz and the sample rate fs; `phase` is radians
     // for the sine and a sample count for the others. Audio thread.
     // Sine: out = a sin(phase), then phase += rate 2 pi / fs.
+    // With a share and a scratch array, the sines are kept in `sines` for later voices of the
+    // group, or copied from an earlier voice's with the same phase chain.
     static void sineWave(double* out, int count, double& phase, double a, double rate,
-                         double fs) noexcept;
+                         double fs, BlockShare* share = nullptr,
+                         double* sines = nullptr) noexcept;
     // Saw: P = trunc(1 / (rate / fs)); phase += 1, back to 0 at P; out = 2 a rate / fs * phase - a.
     static void sawWave(double* out, int count, double& phase, double a, double rate,
                         double fs) noexcept;

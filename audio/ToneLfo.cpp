@@ -36,7 +36,7 @@ void ToneLfo::renderBlock(double* out, int count) noexcept {
 
 // Audio thread.
 void ToneLfo::renderSine(double* out, int count) noexcept {
-    sineWave(out, count, phase, depth, rateHz(), sampleRateOf(model));
+    sineWave(out, count, phase, depth, rateHz(), sampleRateOf(model), share, sineScratch);
 }
 
 // Audio thread.
