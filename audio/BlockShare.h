@@ -15,7 +15,8 @@ namespace Audio {
 struct BlockShare {
     static constexpr int kMaxEntries = 16;
 
-    // sin(phase + j increment) for j < count, as the phase chain gives them, and the phase after.
+    // sin(phase + j increment) for j < count, as the phase chain gives them (or nullptr), and the
+    // phase after.
     struct Sines {
         double phase;
         double increment;
@@ -40,11 +41,13 @@ struct BlockShare {
         numPowers = 0;
     }
 
-    // The sines of an earlier voice with the same phase, increment and count (bit for bit).
-    const Sines* findSines(double phase, double increment, int count) const noexcept {
+    // An earlier voice's phase chain with the same phase, increment and count (bit for bit),
+    // with its sines when `values` (an LFO that only moved on has none).
+    const Sines* findSines(double phase, double increment, int count,
+                           bool values) const noexcept {
         for (int i = 0; i < numSines; ++i) {
             const Sines& s = sines[i];
-            if (s.count == count && sameBits(s.phase, phase) &&
+            if (s.count == count && (!values || s.values != nullptr) && sameBits(s.phase, phase) &&
                 sameBits(s.increment, increment)) {
                 return &s;
             }

@@ -59,7 +59,8 @@ void Lfo::renderType(int type, double* out, int count) noexcept {
 }
 
 // Audio thread. The same phase arithmetic as the waveforms below, step for step.
-void Lfo::advanceType(int type, int count, double& phase, double rate, double fs) noexcept {
+void Lfo::advanceType(int type, int count, double& phase, double rate, double fs,
+                      BlockShare* share) noexcept {
     const LfoType waveform = static_cast<LfoType>(std::clamp(type, 0, kNumLfoTypes - 1));
     if (waveform == LfoType::Off || count <= 0) {
         return;
@@ -67,8 +68,17 @@ void Lfo::advanceType(int type, int count, double& phase, double rate, double fs
     double p = phase;
     if (waveform == LfoType::Sine) {
         const double increment = rate * kTwoPi / fs;
-        for (int i = 0; i < count; ++i) {
-            p += increment;
+        const BlockShare::Sines* earlier =
+            share != nullptr ? share->findSines(p, increment, count, false) : nullptr;
+        if (earlier != nullptr) {
+            p = earlier->endPhase;
+        } else {
+            for (int i = 0; i < count; ++i) {
+                p += increment;
+            }
+            if (share != nullptr) {
+                share->addSines({phase, increment, count, nullptr, p});
+            }
         }
         if (p >= kSineWrap) {
             p = std::fmod(p, kTwoPi);
@@ -102,7 +112,7 @@ void Lfo::sineWave(double* out, int count, double& phase, double a, double rate,
     const double increment = rate * kTwoPi / fs;
     double p = phase;
     if (share != nullptr && sines != nullptr && count > 0) {
-        const BlockShare::Sines* earlier = share->findSines(p, increment, count);
+        const BlockShare::Sines* earlier = share->findSines(p, increment, count, true);
         const double* values = sines;
         if (earlier != nullptr) {
             values = earlier->values;

@@ -82,8 +82,13 @@ bool Oscillator::settle(Block& block) noexcept {
         phase = std::fmod(phase, length);
     }
 
-    const double step = detuneFactor(model.param(own(Param::Osc1Detune))) *
-                        model.readNotePhaseStep(t.semitone);
+    // The power of two is worked out again only when the detune has changed.
+    const double detune = model.param(own(Param::Osc1Detune));
+    if (!(detune == lastDetune)) {
+        lastDetune = detune;
+        lastDetuneFactor = detuneFactor(detune);
+    }
+    const double step = lastDetuneFactor * model.readNotePhaseStep(t.semitone);
     block.step = (std::isfinite(step) && step > 0.0) ? step : 0.0;
     block.volume = model.param(own(Param::Osc1Volume));
     return true;

@@ -116,6 +116,8 @@ private:
     double phase = 0.0;     // read position in the table, samples, always in [0, tableLength)
     int noisePos = 0;       // read position in the noise table, 0..16383
     int tableLength = 0;    // length of the table the phase counts in; 0 before the first block
+    double lastDetune = -1.0;       // the detune of the last block (none at first)
+    double lastDetuneFactor = 1.0;  // and its factor
     double* out;            // the voice's shared oscillator buffer
 };
 

@@ -392,7 +392,7 @@ void Tone::beginBlock(int frames, const Audio::RouteSet& routes,
             lfos[i].renderBlock(buffers->lfo[i], n);
             lfos[i].shareSines(nullptr, nullptr);
         } else {
-            lfos[i].advance(n);
+            lfos[i].advance(n, &share);
         }
     }
 

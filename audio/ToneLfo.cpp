@@ -19,14 +19,14 @@ void ToneLfo::start(int noteNumber, double amplitude) noexcept {
 double ToneLfo::rateHz() const noexcept {
     const double speed = model.param(paramAt(index(Param::Lfo1Speed) + lfoNumber));
     const double rate = (speed > kNoteSpeedThreshold) ? model.readNoteFrequency(note)
-                                                      : speedToHz(speed);
+                                                      : rateOfSpeed(speed);
     return usableRate(rate);
 }
 
 // Audio thread.
-void ToneLfo::advance(int count) noexcept {
+void ToneLfo::advance(int count, BlockShare* share) noexcept {
     advanceType(model.readChoice(index(Param::Lfo1Type) + lfoNumber), count, phase, rateHz(),
-                sampleRateOf(model));
+                sampleRateOf(model), share);
 }
 
 // Audio thread.

@@ -25,7 +25,7 @@ public:
 
     // Runs count samples on without output, for a block in which no route reads the LFO.
     // Audio thread.
-    void advance(int count) noexcept;
+    void advance(int count, BlockShare* share = nullptr) noexcept;
 
     void renderBlock(double* out, int count) noexcept override;
     // The next renderBlock shares its sines through `share` (nullptr: not), keeping them in

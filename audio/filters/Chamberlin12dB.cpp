@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "audio/Simd.h"
 #include "audio/VecMath.h"
@@ -72,6 +73,7 @@ struct ConstantSteps {
     ConstantSteps() = default;
     ConstantSteps(const FilterJob& job, double fs) noexcept
         : k(Chamberlin12dB::coefficients(job.cutoff, job.resonance, fs)) {}
+    explicit ConstantSteps(const Coefficients& c) noexcept : k(c) {}
     Coefficients operator()(int) const noexcept { return k; }
 };
 
@@ -238,7 +240,12 @@ void Chamberlin12dB::runGroup(Chamberlin12dB* const* filters, const FilterJob* j
                               double sampleRate) noexcept {
     Steps steps[kMaxFilterLanes];
     for (int a = 0; a < lanes; ++a) {
-        steps[a] = Steps(jobs[a], sampleRate);
+        if constexpr (std::is_same_v<Steps, ConstantSteps>) {
+            steps[a] = ConstantSteps(
+                filters[a]->constantCoefficients(jobs[a].cutoff, jobs[a].resonance, sampleRate));
+        } else {
+            steps[a] = Steps(jobs[a], sampleRate);
+        }
     }
     overlapJobs(jobs, lanes, [&](auto maxLanes, int first, int num, int begin, int end) {
         runLanes<out, decltype(maxLanes)::value>(filters + first, jobs + first, steps + first,

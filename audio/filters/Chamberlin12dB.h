@@ -31,6 +31,14 @@ public:
     // All of the above for one cutoff and resonance.
     static Coefficients coefficients(double cutoff, double resonance, double sampleRate) noexcept;
 
+    // coefficients() for a constant block, kept from the last such block when its inputs are the
+    // same. Audio thread.
+    Coefficients constantCoefficients(double cutoff, double resonance,
+                                      double sampleRate) noexcept {
+        return memo.get(cutoff, resonance, sampleRate,
+                        [&] { return coefficients(cutoff, resonance, sampleRate); });
+    }
+
     // The operations of Filter. Audio thread, no allocation.
     void reset() noexcept override;
     void process(double* left, double* right, int count, double cutoff,
@@ -78,6 +86,7 @@ private:
     Node node;                 // which node the leaf writes back
     Channel channels[2]{};     // left, right
     Coefficients coefs{};      // omega, freqCoef and damping of the last sample
+    ConstantMemo<Coefficients> memo;
 };
 
 // "12dB lp": the low node.

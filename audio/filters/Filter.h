@@ -59,6 +59,27 @@ struct FilterJob {
     }
 };
 
+// The coefficients of a filter's last constant block: an unchanged cutoff, resonance and sample
+// rate take them again instead of working out the power of two (and sine) anew.
+template <typename Coefficients>
+struct ConstantMemo {
+    double cutoff = -1.0;  // outside 0..1: nothing kept yet
+    double resonance = 0.0;
+    double rate = 0.0;
+    Coefficients value{};
+
+    template <typename Make>
+    const Coefficients& get(double c, double r, double fs, Make make) noexcept {
+        if (!(c == cutoff && r == resonance && fs == rate)) {
+            value = make();
+            cutoff = c;
+            resonance = r;
+            rate = fs;
+        }
+        return value;
+    }
+};
+
 // Most voices one group call interleaves.
 constexpr int kMaxFilterLanes = 8;
 

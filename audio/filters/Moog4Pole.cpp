@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "audio/Simd.h"
 #include "audio/VecMath.h"
@@ -146,6 +147,7 @@ struct ConstantSteps {
         const Moog4Pole::Coefficients c = Moog4Pole::coefficients(job.cutoff, job.resonance, fs);
         step = {c.k, c.fb};
     }
+    explicit ConstantSteps(const Moog4Pole::Coefficients& c) noexcept : step{c.k, c.fb} {}
     LadderStep operator()(int) const noexcept { return step; }
 };
 
@@ -300,7 +302,12 @@ void Moog4Pole::runGroup(Moog4Pole* const* filters, const FilterJob* jobs, int l
                          double sampleRate) noexcept {
     Steps steps[kMaxFilterLanes];
     for (int a = 0; a < lanes; ++a) {
-        steps[a] = Steps(jobs[a], sampleRate);
+        if constexpr (std::is_same_v<Steps, ConstantSteps>) {
+            steps[a] = ConstantSteps(
+                filters[a]->constantCoefficients(jobs[a].cutoff, jobs[a].resonance, sampleRate));
+        } else {
+            steps[a] = Steps(jobs[a], sampleRate);
+        }
     }
     overlapJobs(jobs, lanes, [&](auto maxLanes, int first, int num, int begin, int end) {
         runLanes<decltype(maxLanes)::value>(filters + first, jobs + first, steps + first, num,
@@ -314,7 +321,12 @@ void Moog4Pole::runOne(const FilterJob& job) noexcept {
         return;
     }
     Moog4Pole* self = this;
-    const Steps steps(job, sampleRate());
+    Steps steps;
+    if constexpr (std::is_same_v<Steps, ConstantSteps>) {
+        steps = ConstantSteps(constantCoefficients(job.cutoff, job.resonance, sampleRate()));
+    } else {
+        steps = Steps(job, sampleRate());
+    }
     runLanes<1>(&self, &job, &steps, 1, 0, job.count);
 }
 

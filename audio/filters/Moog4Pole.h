@@ -45,6 +45,14 @@ public:
     static double feedbackAmount(double scale, double resonance) noexcept;
     static Coefficients coefficients(double cutoff, double resonance, double sampleRate) noexcept;
 
+    // coefficients() for a constant block, kept from the last such block when its inputs are the
+    // same. Audio thread.
+    Coefficients constantCoefficients(double cutoff, double resonance,
+                                      double sampleRate) noexcept {
+        return memo.get(cutoff, resonance, sampleRate,
+                        [&] { return coefficients(cutoff, resonance, sampleRate); });
+    }
+
     // The operations of Filter. Audio thread, no allocation.
     void reset() noexcept override;
     void process(double* left, double* right, int count, double cutoff,
@@ -82,6 +90,7 @@ private:
     void runOne(const FilterJob& job) noexcept;
 
     Channel channels[2]{};  // left, right
+    ConstantMemo<Coefficients> memo;
 };
 
 // "24dB lp".
