@@ -127,8 +127,8 @@ public:
         if (a == nullptr || b == nullptr) {
             return false;
         }
-        return std::memcmp(a + from, b + from, sizeof(double) * static_cast<std::size_t>(to - from)) ==
-               0;
+        const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(to - from);
+        return std::memcmp(a + from, b + from, bytes) == 0;
     }
     // True when a[from..to-1] all hold a[from]'s bits (a held envelope, a clamped value).
     static bool constantOverStretch(const double* a, int from, int to) noexcept {

@@ -188,7 +188,8 @@ struct CutoffModSteps {
         return {k, Moog4Pole::feedbackAmount(Moog4Pole::feedbackScale(k), resonance)};
     }
     bool sameInputs(const CutoffModSteps& o, int from, int to) const noexcept {
-        return resonance == o.resonance && fs == o.fs && Filter::sameArrays(cutoff, o.cutoff, from, to);
+        return resonance == o.resonance && fs == o.fs &&
+               Filter::sameArrays(cutoff, o.cutoff, from, to);
     }
     void fill(int from, int to, LadderStep* out) const noexcept {
         fillByCutoff(*this, cutoff, from, to, out);
