@@ -103,12 +103,21 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
     const V gainIn = splat<width>(kInputGain);
     const V offset = splat<width>(kAntiDenormal);
     const V gainOut = splat<width>(kOutputGain);
+    // Constant coefficients (stride 0) are loaded once, outside the loop.
+    V fixedK[vectors];
+    V fixedFb[vectors];
+    const bool fixed = io.stride == 0;
+#pragma GCC unroll 8
+    for (int r = 0; r < vectors; ++r) {
+        fixedK[r] = coefficient<width, 0>(io, r * perVector, 0);
+        fixedFb[r] = coefficient<width, 1>(io, r * perVector, 0);
+    }
     for (int i = 0; i < io.count; ++i) {
 #pragma GCC unroll 8
         for (int r = 0; r < vectors; ++r) {
             const int first = r * perVector;
-            const V k = coefficient<width, 0>(io, first, i);
-            const V fb = coefficient<width, 1>(io, first, i);
+            const V k = fixed ? fixedK[r] : coefficient<width, 0>(io, first, i);
+            const V fb = fixed ? fixedFb[r] : coefficient<width, 1>(io, first, i);
             const V x = loadPair<width>(io.left, io.right, first, i);
             V u = (x - fb * last[r]) * gainIn + offset;
 #pragma GCC unroll 4
@@ -154,12 +163,20 @@ inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo&
         band[r] = fromPairs<width>(state.band[a], state.band[b]);
     }
     const V offset = splat<width>(kAntiDenormal);
+    V fixedF[vectors];
+    V fixedQ[vectors];
+    const bool fixed = io.stride == 0;
+#pragma GCC unroll 8
+    for (int r = 0; r < vectors; ++r) {
+        fixedF[r] = coefficient<width, 1>(io, r * perVector, 0);
+        fixedQ[r] = coefficient<width, 2>(io, r * perVector, 0);
+    }
     for (int i = 0; i < io.count; ++i) {
 #pragma GCC unroll 8
         for (int r = 0; r < vectors; ++r) {
             const int first = r * perVector;
-            const V f = coefficient<width, 1>(io, first, i);
-            const V q = coefficient<width, 2>(io, first, i);
+            const V f = fixed ? fixedF[r] : coefficient<width, 1>(io, first, i);
+            const V q = fixed ? fixedQ[r] : coefficient<width, 2>(io, first, i);
             const V x = loadPair<width>(io.left, io.right, first, i);
             low[r] = low[r] + f * band[r];
             high[r] = x - low[r] - q * band[r] + offset;
