@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/VecMath.h"
+
 namespace Audio {
 
 namespace {
@@ -27,7 +29,7 @@ double periodOf(double samples) noexcept {
 
 // Any thread.
 double Lfo::speedToHz(double speed) noexcept {
-    return std::exp2(16.0 * speed) * kLfoBaseHz;
+    return Math::exp2(16.0 * speed) * kLfoBaseHz;
 }
 
 // Any thread.
@@ -57,7 +59,8 @@ void Lfo::renderType(int type, double* out, int count) noexcept {
 }
 
 // Audio thread. The same phase arithmetic as the waveforms below, step for step.
-void Lfo::advanceType(int type, int count, double& phase, double rate, double fs) noexcept {
+void Lfo::advanceType(int type, int count, double& phase, double rate, double fs,
+                      BlockShare* share) noexcept {
     const LfoType waveform = static_cast<LfoType>(std::clamp(type, 0, kNumLfoTypes - 1));
     if (waveform == LfoType::Off || count <= 0) {
         return;
@@ -65,8 +68,17 @@ void Lfo::advanceType(int type, int count, double& phase, double rate, double fs
     double p = phase;
     if (waveform == LfoType::Sine) {
         const double increment = rate * kTwoPi / fs;
-        for (int i = 0; i < count; ++i) {
-            p += increment;
+        const BlockShare::Sines* earlier =
+            share != nullptr ? share->findSines(p, increment, count, false) : nullptr;
+        if (earlier != nullptr) {
+            p = earlier->endPhase;
+        } else {
+            for (int i = 0; i < count; ++i) {
+                p += increment;
+            }
+            if (share != nullptr) {
+                share->addSines({phase, increment, count, nullptr, p});
+            }
         }
         if (p >= kSineWrap) {
             p = std::fmod(p, kTwoPi);
@@ -95,13 +107,41 @@ void Lfo::advanceType(int type, int count, double& phase, double rate, double fs
 }
 
 // Audio thread.
-void Lfo::sineWave(double* out, int count, double& phase, double a, double rate,
-                   double fs) noexcept {
+void Lfo::sineWave(double* out, int count, double& phase, double a, double rate, double fs,
+                   BlockShare* share, double* sines) noexcept {
     const double increment = rate * kTwoPi / fs;
     double p = phase;
+    if (share != nullptr && sines != nullptr && count > 0) {
+        const BlockShare::Sines* earlier = share->findSines(p, increment, count, true);
+        const double* values = sines;
+        if (earlier != nullptr) {
+            values = earlier->values;
+            p = earlier->endPhase;
+        } else {
+            for (int i = 0; i < count; ++i) {
+                sines[i] = p;
+                p += increment;
+            }
+            Math::sinArray(sines, sines, count);
+            share->addSines({phase, increment, count, sines, p});
+        }
+        for (int i = 0; i < count; ++i) {
+            out[i] = a * values[i];
+        }
+        if (p >= kSineWrap) {
+            p = std::fmod(p, kTwoPi);
+        }
+        phase = p;
+        return;
+    }
+    // The phases first (a serial chain), then their sines side by side.
     for (int i = 0; i < count; ++i) {
-        out[i] = a * std::sin(p);
+        out[i] = p;
         p += increment;
+    }
+    Math::sinArray(out, out, std::max(0, count));
+    for (int i = 0; i < count; ++i) {
+        out[i] *= a;
     }
     if (p >= kSineWrap) {
         p = std::fmod(p, kTwoPi);

@@ -2,6 +2,7 @@
 // four waveforms they share.
 #pragma once
 
+#include "audio/BlockShare.h"
 #include "audio/Processor.h"
 
 namespace Audio {
@@ -30,8 +31,19 @@ public:
 
     // 2^(16 x) * 0.1 Hz for a speed parameter x in 0..1.
     static double speedToHz(double speed) noexcept;
+    // The same, worked out again only when the speed differs from the last call's.
+    double rateOfSpeed(double speed) const noexcept {
+        if (!(speed == lastSpeed)) {
+            lastSpeed = speed;
+            lastRate = speedToHz(speed);
+        }
+        return lastRate;
+    }
 
 protected:
+    mutable double lastSpeed = -1.0;  // rateOfSpeed's last speed (none at first) and rate
+    mutable double lastRate = 0.0;
+
     // Calls the waveform of `type` (a choice, limited to the known types); "off" writes zeros.
     // Audio thread.
     void renderType(int type, double* out, int count) noexcept;
@@ -39,8 +51,11 @@ protected:
     // The waveforms, for amplitude a, a rate in Hz and the sample rate fs; `phase` is radians
     // for the sine and a sample count for the others. Audio thread.
     // Sine: out = a sin(phase), then phase += rate 2 pi / fs.
+    // With a share and a scratch array, the sines are kept in `sines` for later voices of the
+    // group, or copied from an earlier voice's with the same phase chain.
     static void sineWave(double* out, int count, double& phase, double a, double rate,
-                         double fs) noexcept;
+                         double fs, BlockShare* share = nullptr,
+                         double* sines = nullptr) noexcept;
     // Saw: P = trunc(1 / (rate / fs)); phase += 1, back to 0 at P; out = 2 a rate / fs * phase - a.
     static void sawWave(double* out, int count, double& phase, double a, double rate,
                         double fs) noexcept;
@@ -53,7 +68,9 @@ protected:
 
     // Moves the phase of `type` on by count samples exactly as rendering would, without
     // producing values (for a block in which nothing reads the LFO). Audio thread.
-    static void advanceType(int type, int count, double& phase, double rate, double fs) noexcept;
+    // A sine's phase chain is taken from `share` when an earlier voice ran the same one.
+    static void advanceType(int type, int count, double& phase, double rate, double fs,
+                            BlockShare* share = nullptr) noexcept;
 
     // A rate that is not a positive finite number runs at the base rate.
     static double usableRate(double rate) noexcept;

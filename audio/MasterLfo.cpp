@@ -7,7 +7,7 @@ namespace Audio {
 
 // Audio thread.
 double MasterLfo::rateHz() const noexcept {
-    return usableRate(speedToHz(model.param(paramAt(index(Param::MasterLfo1Speed) + lfoNumber))));
+    return usableRate(rateOfSpeed(model.param(paramAt(index(Param::MasterLfo1Speed) + lfoNumber))));
 }
 
 // Audio thread.

@@ -172,8 +172,10 @@ bool filterInput(const RouteSet& routes, ModDestination destination, const ModSi
     if (!sumRoutes(routes, destination, signals, RouteScale::Level, base, out, n)) {
         return false;
     }
+    // std::clamp's choices, written as selects so that the loop vectorises.
     for (int j = 0; j < n; ++j) {
-        out[j] = std::clamp(out[j], 0.0, 1.0);
+        const double v = out[j];
+        out[j] = v < 0.0 ? 0.0 : (1.0 < v ? 1.0 : v);
     }
     return true;
 }

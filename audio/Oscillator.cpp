@@ -6,6 +6,9 @@
 #include <type_traits>
 
 #include "audio/Modulation.h"
+#include "audio/OscillatorLanes.h"
+#include "audio/Simd.h"
+#include "audio/VecMath.h"
 
 namespace Audio {
 
@@ -43,7 +46,7 @@ OscTuning Oscillator::tuning(int note, double pitch) noexcept {
 
 // Any thread.
 double Oscillator::detuneFactor(double detune) noexcept {
-    return std::exp2((detune - 0.5) * kDetuneOctaves);
+    return Math::exp2((detune - 0.5) * kDetuneOctaves);
 }
 
 // Audio thread. The table set is fetched once per block: a rebuild publishes a new set whole and
@@ -61,8 +64,9 @@ bool Oscillator::settle(Block& block) noexcept {
                           (block.rule != ReadRule::Cubic ||
                            (table.cubic3 != nullptr && table.cubic2 != nullptr &&
                             table.cubic1 != nullptr));
-    if (!complete || table.length <= 0 ||
-        !std::has_single_bit(static_cast<unsigned>(table.length))) {
+    // A power of two, tested without the library's population count.
+    const unsigned size = static_cast<unsigned>(table.length);
+    if (!complete || table.length <= 0 || (size & (size - 1)) != 0) {
         return false;
     }
 
@@ -78,8 +82,13 @@ bool Oscillator::settle(Block& block) noexcept {
         phase = std::fmod(phase, length);
     }
 
-    const double step = detuneFactor(model.param(own(Param::Osc1Detune))) *
-                        model.readNotePhaseStep(t.semitone);
+    // The power of two is worked out again only when the detune has changed.
+    const double detune = model.param(own(Param::Osc1Detune));
+    if (!(detune == lastDetune)) {
+        lastDetune = detune;
+        lastDetuneFactor = detuneFactor(detune);
+    }
+    const double step = lastDetuneFactor * model.readNotePhaseStep(t.semitone);
     block.step = (std::isfinite(step) && step > 0.0) ? step : 0.0;
     block.volume = model.param(own(Param::Osc1Volume));
     return true;
@@ -121,58 +130,47 @@ inline double wrapped(double p, double length) noexcept {
 
 }  // namespace
 
-// Audio thread. The sample is read before the phase advances; the oscillators' phase chains
-// run side by side in one loop, and each sample's sums are added in oscillator order (the order
-// of render and panMix). With every oscillator centred both gains are 1: the products equal the
-// outputs themselves and both sums are the same, so one sum serves both channels.
-template <ReadRule rule, bool modulated, bool centred, int lanes>
-void Oscillator::mixLanes(Lane* lane, const double* pitchFactor, double* left, double* right,
-                          int count) noexcept {
-    Lane l[lanes];
+// Audio thread. The sample is read before the phase advances; the oscillators' phase chains run
+// side by side in one loop.
+template <bool modulated, int lanes>
+void Oscillator::chains(Lane* lane, const double* pitchFactor,
+                        double (*positions)[kMixChunk + 4], int count) noexcept {
+    double phase[lanes];
     for (int o = 0; o < lanes; ++o) {
-        l[o] = lane[o];
+        phase[o] = lane[o].phase;
     }
     for (int i = 0; i < count; ++i) {
-        double sumLeft = 0.0;
-        double sumRight = 0.0;
-#pragma GCC unroll 4
+#pragma GCC unroll 3
         for (int o = 0; o < lanes; ++o) {
-            const double out =
-                l[o].volume * readAt<rule>(l[o].phase, l[o].mask, l[o].s, l[o].d, l[o].c3,
-                                           l[o].c2, l[o].c1);
-            if constexpr (centred) {
-                sumLeft += out;
-            } else {
-                sumLeft += out * l[o].gainLeft;
-                sumRight += out * l[o].gainRight;
-            }
+            positions[o][i] = phase[o];
             if constexpr (modulated) {
-                l[o].phase = wrapped(l[o].phase + l[o].step * pitchFactor[i], l[o].length);
+                phase[o] = wrapped(phase[o] + lane[o].step * pitchFactor[i], lane[o].length);
             } else {
-                l[o].phase = wrapped(l[o].phase + l[o].step, l[o].length);
+                phase[o] = wrapped(phase[o] + lane[o].step, lane[o].length);
             }
         }
-        left[i] = sumLeft;
-        right[i] = centred ? sumLeft : sumRight;
     }
     for (int o = 0; o < lanes; ++o) {
-        lane[o].phase = l[o].phase;
+        lane[o].phase = phase[o];
     }
 }
 
 // Audio thread.
-template <ReadRule rule, bool modulated, bool centred>
-void Oscillator::mixLaneCount(int used, Lane* lane, const double* pitchFactor, double* left,
-                              double* right, int count) noexcept {
+void Oscillator::chainCount(int used, Lane* lane, const double* pitchFactor,
+                            double (*positions)[kMixChunk + 4], int count) noexcept {
+    const bool modulated = pitchFactor != nullptr;
     switch (used) {
     case 1:
-        mixLanes<rule, modulated, centred, 1>(lane, pitchFactor, left, right, count);
+        modulated ? chains<true, 1>(lane, pitchFactor, positions, count)
+                  : chains<false, 1>(lane, pitchFactor, positions, count);
         break;
     case 2:
-        mixLanes<rule, modulated, centred, 2>(lane, pitchFactor, left, right, count);
+        modulated ? chains<true, 2>(lane, pitchFactor, positions, count)
+                  : chains<false, 2>(lane, pitchFactor, positions, count);
         break;
     default:
-        mixLanes<rule, modulated, centred, 3>(lane, pitchFactor, left, right, count);
+        modulated ? chains<true, 3>(lane, pitchFactor, positions, count)
+                  : chains<false, 3>(lane, pitchFactor, positions, count);
         break;
     }
 }
@@ -211,27 +209,33 @@ void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitch
     for (int o = 0; o < used; ++o) {
         centred = centred && lanes[o].gainLeft == 1.0 && lanes[o].gainRight == 1.0;
     }
-    const bool modulated = pitchFactor != nullptr;
-    const auto withRule = [&](auto ruleTag) {
-        constexpr ReadRule r = decltype(ruleTag)::value;
-        if (modulated) {
-            centred ? mixLaneCount<r, true, true>(used, lanes, pitchFactor, left, right, count)
-                    : mixLaneCount<r, true, false>(used, lanes, pitchFactor, left, right, count);
-        } else {
-            centred ? mixLaneCount<r, false, true>(used, lanes, pitchFactor, left, right, count)
-                    : mixLaneCount<r, false, false>(used, lanes, pitchFactor, left, right, count);
+    // The phase chains a chunk ahead, then the reads and the mix of the chunk side by side; each
+    // sample's sums are added in oscillator order (the order of render and panMix). With every
+    // oscillator centred both gains are 1: the products equal the outputs themselves and both
+    // sums are the same, so one sum serves both channels.
+    const OscillatorKernel kernel =
+        Simd::active().mix[static_cast<std::size_t>(rule)][centred ? 1 : 0]
+                          [static_cast<std::size_t>(used - 1)];
+    alignas(32) double positions[kMaxMixed][kMixChunk + 4];
+    OscillatorMix mix{};
+    for (int o = 0; o < used; ++o) {
+        const Lane& l = lanes[o];
+        mix.osc[o] = OscillatorRead{positions[o], l.s, l.d, l.c3, l.c2, l.c1,
+                                    static_cast<unsigned>(l.mask), l.volume, l.gainLeft,
+                                    l.gainRight};
+    }
+    for (int from = 0; from < count; from += kMixChunk) {
+        const int n = count - from < kMixChunk ? count - from : kMixChunk;
+        chainCount(used, lanes, pitchFactor != nullptr ? pitchFactor + from : nullptr, positions,
+                   n);
+        // Whole vectors past the end read position 0.
+        for (int o = 0; o < used; ++o) {
+            std::fill(positions[o] + n, positions[o] + n + 4, 0.0);
         }
-    };
-    switch (rule) {
-    case ReadRule::None:
-        withRule(std::integral_constant<ReadRule, ReadRule::None>());
-        break;
-    case ReadRule::Linear:
-        withRule(std::integral_constant<ReadRule, ReadRule::Linear>());
-        break;
-    case ReadRule::Cubic:
-        withRule(std::integral_constant<ReadRule, ReadRule::Cubic>());
-        break;
+        mix.left = left + from;
+        mix.right = right + from;
+        mix.count = n;
+        kernel(mix);
     }
     for (int o = 0; o < used; ++o) {
         owners[o]->phase = lanes[o].phase;

@@ -68,6 +68,9 @@ public:
     int noisePosition() const noexcept { return noisePos; }
 
 private:
+    // Samples whose read positions are worked out in one go before the mixing kernel reads them.
+    static constexpr int kMixChunk = 256;
+
     // Per-block values of a wavetable oscillator.
     struct Block {
         OctaveTable table;
@@ -97,12 +100,13 @@ private:
     void renderTable(const double* pitchFactor, int count) noexcept;
     template <ReadRule rule, bool modulated>
     void run(const Block& block, const double* pitchFactor, int count) noexcept;
-    template <ReadRule rule, bool modulated, bool centred>
-    static void mixLaneCount(int used, Lane* lane, const double* pitchFactor, double* left,
-                             double* right, int count) noexcept;
-    template <ReadRule rule, bool modulated, bool centred, int lanes>
-    static void mixLanes(Lane* lane, const double* pitchFactor, double* left, double* right,
-                         int count) noexcept;
+    // The read positions of samples 0..count-1 of `lanes` oscillators into positions[o], each
+    // oscillator's phase advanced past them.
+    template <bool modulated, int lanes>
+    static void chains(Lane* lane, const double* pitchFactor, double (*positions)[kMixChunk + 4],
+                       int count) noexcept;
+    static void chainCount(int used, Lane* lane, const double* pitchFactor,
+                           double (*positions)[kMixChunk + 4], int count) noexcept;
 
     Param own(Param osc1Param) const noexcept { return paramAt(index(osc1Param) + oscNumber); }
 
@@ -112,6 +116,8 @@ private:
     double phase = 0.0;     // read position in the table, samples, always in [0, tableLength)
     int noisePos = 0;       // read position in the noise table, 0..16383
     int tableLength = 0;    // length of the table the phase counts in; 0 before the first block
+    double lastDetune = -1.0;       // the detune of the last block (none at first)
+    double lastDetuneFactor = 1.0;  // and its factor
     double* out;            // the voice's shared oscillator buffer
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "audio/VecMath.h"
 #include "model/SynthModel.h"
 
 using Audio::ModDestination;
@@ -148,16 +149,24 @@ void Tone::applyKeyRoutes() noexcept {
 }
 
 // Audio thread. factor[j] = 2^(sum[j] / 3): an LFO bends by up to a third of an octave.
-bool Tone::pitchFactor(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
-                       int n) noexcept {
-    double* sum = buffers->pitch;
-    if (!Audio::sumRoutes(routes, ModDestination::TonePitch, signals, RouteScale::Pitch, 0.0, sum,
-                          n)) {
+// Voices of the group with the same sums take the factors of the first of them.
+bool Tone::pitchFactor(const Audio::RouteSet& routes, const Audio::ModSignals& signals, int n,
+                       Audio::BlockShare& share) noexcept {
+    const double* sum = buffers->pitchSum;
+    double* factor = buffers->pitch;
+    if (!Audio::sumRoutes(routes, ModDestination::TonePitch, signals, RouteScale::Pitch, 0.0,
+                          buffers->pitchSum, n)) {
         return false;
     }
-    for (int j = 0; j < n; ++j) {
-        sum[j] = std::exp2(sum[j] * Audio::kPitchOctavesPerUnit);
+    if (const double* earlier = share.findPowers(sum, n)) {
+        std::copy(earlier, earlier + n, factor);
+        return true;
     }
+    for (int j = 0; j < n; ++j) {
+        factor[j] = sum[j] * Audio::kPitchOctavesPerUnit;
+    }
+    Audio::Math::exp2Array(factor, factor, n);
+    share.addPowers({sum, factor, n});
     return true;
 }
 
@@ -339,7 +348,8 @@ Audio::ModSignals Tone::signalsOf(const double* const masterLfo[2]) const noexce
 
 // Audio thread.
 void Tone::beginBlock(int frames, const Audio::RouteSet& routes,
-                      const double* const masterLfo[2], Audio::ToneBuffers& lane) noexcept {
+                      const double* const masterLfo[2], Audio::ToneBuffers& lane,
+                      Audio::BlockShare& share) noexcept {
     buffers = &lane;
     for (FilterCall& call : filterCalls) {
         call.filter = nullptr;
@@ -378,14 +388,16 @@ void Tone::beginBlock(int frames, const Audio::RouteSet& routes,
     constexpr ModSource kLfoSources[kNumLfos] = {ModSource::Lfo1, ModSource::Lfo2};
     for (int i = 0; i < kNumLfos; ++i) {
         if (routes.reads(kLfoSources[i])) {
+            lfos[i].shareSines(&share, buffers->sines[i]);
             lfos[i].renderBlock(buffers->lfo[i], n);
+            lfos[i].shareSines(nullptr, nullptr);
         } else {
-            lfos[i].advance(n);
+            lfos[i].advance(n, &share);
         }
     }
 
     const Audio::ModSignals signals = signalsOf(masterLfo);
-    const bool pitchModulated = pitchFactor(routes, signals, n);
+    const bool pitchModulated = pitchFactor(routes, signals, n, share);
     renderOscillators(pitchModulated ? buffers->pitch : nullptr, n);
     planFilters(routes, signals, n);
 }

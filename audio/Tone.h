@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "audio/BlockShare.h"
 #include "audio/Eg.h"
 #include "audio/Modulation.h"
 #include "audio/Oscillator.h"
@@ -48,9 +49,10 @@ public:
     // the two filter calls; the engine makes them (blockFilter, blockJob); finishBlock checks
     // the filtered sums and adds the voice into the outputs from its start frame. `routes` are
     // the program's routes for this block; `masterLfo` the two Master-LFO buffers from frame 0.
-    // `lane` stays the voice's own until finishBlock. Audio thread.
+    // `lane` stays the voice's own until finishBlock; `share` is the group's record of results
+    // that voices with the same inputs copy. Audio thread.
     void beginBlock(int frames, const Audio::RouteSet& routes, const double* const masterLfo[2],
-                    Audio::ToneBuffers& lane) noexcept;
+                    Audio::ToneBuffers& lane, Audio::BlockShare& share) noexcept;
     // The filter of a slot for this block, or nullptr when the slot is off or the voice is
     // silent in this block.
     Audio::Filter* blockFilter(int slot) const noexcept { return filterCalls[slot].filter; }
@@ -63,8 +65,8 @@ private:
     // The note's static route contributions (Note and Velocity sources). Audio thread.
     void applyKeyRoutes() noexcept;
     // Sums the pitch routes into a per-sample factor; false when no route modulates the pitch.
-    bool pitchFactor(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
-                     int n) noexcept;
+    bool pitchFactor(const Audio::RouteSet& routes, const Audio::ModSignals& signals, int n,
+                     Audio::BlockShare& share) noexcept;
     void renderOscillators(const double* factor, int n) noexcept;
     // The filter calls of the block, with their per-sample inputs where routes modulate them.
     void planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,

@@ -75,8 +75,9 @@ void ToneEngine::allNotesOff(int offset) noexcept {
 void ToneEngine::renderGroup(Tone* const* group, int num, double* outLeft, double* outRight,
                              int frames, const Audio::RouteSet& routes,
                              const double* const master[2]) noexcept {
+    buffers->share.clear();
     for (int a = 0; a < num; ++a) {
-        group[a]->beginBlock(frames, routes, master, buffers->lanes[a].tone);
+        group[a]->beginBlock(frames, routes, master, buffers->lanes[a].tone, buffers->share);
     }
     for (int slot = 0; slot < Tone::kNumFilters; ++slot) {
         // The type is read per voice, and the model may change between two voices' reads.

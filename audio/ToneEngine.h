@@ -59,6 +59,7 @@ private:
         alignas(64) double masterLfo[kNumMasterLfos][Audio::kMaxBlock];  // from frame 0
         alignas(64) double osc[Audio::kMaxBlock];  // the oscillator being rendered, any voice
         Lane lanes[kLanes];
+        Audio::BlockShare share;  // results the voices of the group being rendered share
     };
 
     // Renders the busy voices group[0..num-1] into the outputs. Audio thread.

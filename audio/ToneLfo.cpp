@@ -19,14 +19,14 @@ void ToneLfo::start(int noteNumber, double amplitude) noexcept {
 double ToneLfo::rateHz() const noexcept {
     const double speed = model.param(paramAt(index(Param::Lfo1Speed) + lfoNumber));
     const double rate = (speed > kNoteSpeedThreshold) ? model.readNoteFrequency(note)
-                                                      : speedToHz(speed);
+                                                      : rateOfSpeed(speed);
     return usableRate(rate);
 }
 
 // Audio thread.
-void ToneLfo::advance(int count) noexcept {
+void ToneLfo::advance(int count, BlockShare* share) noexcept {
     advanceType(model.readChoice(index(Param::Lfo1Type) + lfoNumber), count, phase, rateHz(),
-                sampleRateOf(model));
+                sampleRateOf(model), share);
 }
 
 // Audio thread.
@@ -36,7 +36,7 @@ void ToneLfo::renderBlock(double* out, int count) noexcept {
 
 // Audio thread.
 void ToneLfo::renderSine(double* out, int count) noexcept {
-    sineWave(out, count, phase, depth, rateHz(), sampleRateOf(model));
+    sineWave(out, count, phase, depth, rateHz(), sampleRateOf(model), share, sineScratch);
 }
 
 // Audio thread.

@@ -25,9 +25,15 @@ public:
 
     // Runs count samples on without output, for a block in which no route reads the LFO.
     // Audio thread.
-    void advance(int count) noexcept;
+    void advance(int count, BlockShare* share = nullptr) noexcept;
 
     void renderBlock(double* out, int count) noexcept override;
+    // The next renderBlock shares its sines through `share` (nullptr: not), keeping them in
+    // `sines` (kMaxBlock doubles). Audio thread.
+    void shareSines(BlockShare* with, double* sines) noexcept {
+        share = with;
+        sineScratch = sines;
+    }
     void renderSine(double* out, int count) noexcept override;
     void renderSaw(double* out, int count) noexcept override;
     void renderSquare(double* out, int count) noexcept override;
@@ -39,6 +45,8 @@ private:
     double phase = 0.0;   // radians (sine) or samples (other waveforms)
     int note = 0;         // MIDI note of the voice
     double depth = 0.0;   // amplitude: the velocity-map value of the note
+    BlockShare* share = nullptr;    // where the next sine block is shared, if anywhere
+    double* sineScratch = nullptr;  // where its sines are kept
 };
 
 }  // namespace Audio

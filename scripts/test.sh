@@ -16,6 +16,11 @@ cmake --build build -j "$jobs"
 step "tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 
+step "audio and filter tests on the SSE2 kernels (VORNALUX_SIMD=sse2)"
+for t in audio/audio_tests filters/filters_tests audio/simd_render_tests; do
+    VORNALUX_SIMD=sse2 "build/tests/$t" --gtest_brief=1
+done
+
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -G Ninja -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVORNALUX_WERROR=ON \
       -DVORNALUX_SANITIZE=address,undefined -DVORNALUX_BENCH=OFF >/dev/null

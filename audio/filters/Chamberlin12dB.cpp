@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
-#include "audio/filters/StereoPair.h"
+#include "audio/Simd.h"
+#include "audio/VecMath.h"
+#include "audio/filters/FilterLanes.h"
 
 namespace Audio {
 
@@ -20,7 +23,11 @@ constexpr double kNyquistOmega = 1.5707963267948966;     // pi / 2, radians per 
 }  // namespace
 
 double Chamberlin12dB::omegaFor(double cutoff, double sampleRate) noexcept {
-    const double omega = std::exp2(kOctaves * clampUnit(cutoff)) * kTwoPiThirty / sampleRate;
+    return omegaFromPower(Math::exp2(kOctaves * clampUnit(cutoff)), sampleRate);
+}
+
+double Chamberlin12dB::omegaFromPower(double power, double sampleRate) noexcept {
+    const double omega = power * kTwoPiThirty / sampleRate;
     // Below 15360 Hz the top cutoffs put omega past pi, where f = 2 sin(omega) would stop the
     // loop: there the cutoff stops at the Nyquist frequency (omega = pi/2, the largest f), so an
     // open filter stays open.
@@ -45,7 +52,7 @@ Chamberlin12dB::Coefficients Chamberlin12dB::coefficients(double cutoff, double 
                                                           double sampleRate) noexcept {
     const double omega = omegaFor(cutoff, sampleRate);
     const double q = dampingFor(resonance);
-    return {omega, clampFrequency(2.0 * std::sin(omega), q), q};
+    return {omega, clampFrequency(2.0 * Math::sin(omega), q), q};
 }
 
 void Chamberlin12dB::reset() noexcept {
@@ -66,8 +73,41 @@ struct ConstantSteps {
     ConstantSteps() = default;
     ConstantSteps(const FilterJob& job, double fs) noexcept
         : k(Chamberlin12dB::coefficients(job.cutoff, job.resonance, fs)) {}
+    explicit ConstantSteps(const Coefficients& c) noexcept : k(c) {}
     Coefficients operator()(int) const noexcept { return k; }
 };
+
+// Coefficients of samples from..to-1 side by side: the powers of two and the sines of the
+// cutoffs as arrays, then the damping and the clamp per sample (steps.dampingAt(i)); a stretch
+// of one cutoff takes one power and one sine.
+template <typename Steps>
+void fillByCutoff(const Steps& steps, const double* cutoff, int from, int to,
+                  Coefficients* out) noexcept {
+    const int n = to - from;
+    double omega[Filter::kCoefficientStretch];
+    double sine[Filter::kCoefficientStretch];
+    if (Filter::constantOverStretch(cutoff, from, to)) {
+        omega[0] = Chamberlin12dB::omegaFor(cutoff[from], steps.fs);
+        sine[0] = Math::sin(omega[0]);
+        for (int i = 0; i < n; ++i) {
+            const double q = steps.dampingAt(from + i);
+            out[i] = {omega[0], Chamberlin12dB::clampFrequency(2.0 * sine[0], q), q};
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        omega[i] = kOctaves * clampUnit(cutoff[from + i]);
+    }
+    Math::exp2Array(omega, omega, n);
+    for (int i = 0; i < n; ++i) {
+        omega[i] = Chamberlin12dB::omegaFromPower(omega[i], steps.fs);
+    }
+    Math::sinArray(omega, sine, n);
+    for (int i = 0; i < n; ++i) {
+        const double q = steps.dampingAt(from + i);
+        out[i] = {omega[i], Chamberlin12dB::clampFrequency(2.0 * sine[i], q), q};
+    }
+}
 
 struct CutoffModSteps {
     static constexpr bool kPerSample = true;
@@ -79,7 +119,14 @@ struct CutoffModSteps {
         : cutoff(job.cutoffs), q(Chamberlin12dB::dampingFor(job.resonance)), fs(fs) {}
     Coefficients operator()(int i) const noexcept {
         const double omega = Chamberlin12dB::omegaFor(cutoff[i], fs);
-        return {omega, Chamberlin12dB::clampFrequency(2.0 * std::sin(omega), q), q};
+        return {omega, Chamberlin12dB::clampFrequency(2.0 * Math::sin(omega), q), q};
+    }
+    double dampingAt(int) const noexcept { return q; }
+    bool sameInputs(const CutoffModSteps& o, int from, int to) const noexcept {
+        return q == o.q && fs == o.fs && Filter::sameArrays(cutoff, o.cutoff, from, to);
+    }
+    void fill(int from, int to, Coefficients* out) const noexcept {
+        fillByCutoff(*this, cutoff, from, to, out);
     }
 };
 
@@ -94,10 +141,18 @@ struct ResonanceModSteps {
     ResonanceModSteps(const FilterJob& job, double fs) noexcept
         : resonance(job.resonances),
           omega(Chamberlin12dB::omegaFor(job.cutoff, fs)),
-          unclamped(2.0 * std::sin(omega)) {}
+          unclamped(2.0 * Math::sin(omega)) {}
     Coefficients operator()(int i) const noexcept {
         const double q = Chamberlin12dB::dampingFor(resonance[i]);
         return {omega, Chamberlin12dB::clampFrequency(unclamped, q), q};
+    }
+    bool sameInputs(const ResonanceModSteps& o, int from, int to) const noexcept {
+        return omega == o.omega && Filter::sameArrays(resonance, o.resonance, from, to);
+    }
+    void fill(int from, int to, Coefficients* out) const noexcept {
+        for (int i = from; i < to; ++i) {
+            out[i - from] = (*this)(i);
+        }
     }
 };
 
@@ -112,55 +167,68 @@ struct BothModSteps {
     Coefficients operator()(int i) const noexcept {
         return Chamberlin12dB::coefficients(cutoff[i], resonance[i], fs);
     }
+    double dampingAt(int i) const noexcept { return Chamberlin12dB::dampingFor(resonance[i]); }
+    bool sameInputs(const BothModSteps& o, int from, int to) const noexcept {
+        return fs == o.fs && Filter::sameArrays(cutoff, o.cutoff, from, to) &&
+               Filter::sameArrays(resonance, o.resonance, from, to);
+    }
+    void fill(int from, int to, Coefficients* out) const noexcept {
+        fillByCutoff(*this, cutoff, from, to, out);
+    }
 };
 
 }  // namespace
 
-// The recursion of several voices over one stretch of their blocks, both channels of a voice in
-// one pair; each voice's loop is a serial chain, and the voices' chains overlap. Audio thread.
+// The recursion of several voices over one stretch of their blocks; each voice's loop is a
+// serial chain, and the kernel runs the voices' chains side by side, their state in registers.
+// Audio thread.
 template <Chamberlin12dB::Node out, int maxLanes, typename Steps>
 void Chamberlin12dB::runLanes(Chamberlin12dB* const* filters, const FilterJob* jobs,
                               const Steps* steps, int lanes, int begin, int end) noexcept {
+    static_assert(sizeof(Coefficients) == 3 * sizeof(double));
     if (end <= begin) {
         return;
     }
-    StereoPair low[maxLanes];
-    StereoPair high[maxLanes];
-    StereoPair band[maxLanes];
+    StateVariableLanes state{};
     for (int a = 0; a < lanes; ++a) {
         const Channel* ch = filters[a]->channels;
-        low[a] = StereoPair{ch[0].low, ch[1].low};
-        high[a] = StereoPair{ch[0].high, ch[1].high};
-        band[a] = StereoPair{ch[0].band, ch[1].band};
-    }
-    walkSamples<maxLanes>(steps, lanes, begin, end, [&](int i, auto at) noexcept {
-        for (int a = 0; a < lanes; ++a) {
-            const Coefficients k = at(a);
-            const StereoPair f = splat(k.f);
-            const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
-            low[a] = low[a] + f * band[a];
-            high[a] = x - low[a] - splat(k.q) * band[a] + kAntiDenormal;
-            band[a] = band[a] + f * high[a];
-            StereoPair y;
-            if constexpr (out == Node::Low) {
-                y = low[a];
-            } else if constexpr (out == Node::High) {
-                y = high[a];
-            } else if constexpr (out == Node::Band) {
-                y = band[a];
-            } else if constexpr (out == Node::Peak) {
-                y = low[a] - high[a];
-            } else {
-                y = low[a] + high[a];
-            }
-            jobs[a].left[i] = y[0];
-            jobs[a].right[i] = y[1];
+        for (int c = 0; c < 2; ++c) {
+            state.low[a][c] = ch[c].low;
+            state.high[a][c] = ch[c].high;
+            state.band[a][c] = ch[c].band;
         }
+    }
+    const int kernelIndex = laneCountIndex(lanes);
+    const int voices = 1 << kernelIndex;
+    const StateVariableKernel kernel =
+        Simd::active().stateVariable[static_cast<std::size_t>(out)]
+                                    [static_cast<std::size_t>(kernelIndex)];
+    double spare[2][kCoefficientStretch];
+    walkStretches<maxLanes>(steps, lanes, begin, end,
+                            [&](int from, int to, const Coefficients* const* coef) noexcept {
+        LaneIo io;
+        io.count = to - from;
+        io.stride = Steps::kPerSample ? 3 : 0;
+        for (int a = 0; a < voices; ++a) {
+            if (a < lanes) {
+                io.left[a] = jobs[a].left + from;
+                io.right[a] = jobs[a].right + from;
+                io.coef[a] = &coef[a]->omega;
+            } else {
+                io.left[a] = spare[0];
+                io.right[a] = spare[1];
+                io.coef[a] = &coef[0]->omega;
+            }
+        }
+        if (lanes < voices) {
+            std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
+        }
+        kernel(state, io);
     });
     for (int a = 0; a < lanes; ++a) {
         Chamberlin12dB& filter = *filters[a];
         for (int c = 0; c < 2; ++c) {
-            filter.channels[c] = Channel{low[a][c], high[a][c], band[a][c]};
+            filter.channels[c] = Channel{state.low[a][c], state.high[a][c], state.band[a][c]};
         }
         filter.coefs = steps[a](end - 1);
     }
@@ -172,7 +240,12 @@ void Chamberlin12dB::runGroup(Chamberlin12dB* const* filters, const FilterJob* j
                               double sampleRate) noexcept {
     Steps steps[kMaxFilterLanes];
     for (int a = 0; a < lanes; ++a) {
-        steps[a] = Steps(jobs[a], sampleRate);
+        if constexpr (std::is_same_v<Steps, ConstantSteps>) {
+            steps[a] = ConstantSteps(
+                filters[a]->constantCoefficients(jobs[a].cutoff, jobs[a].resonance, sampleRate));
+        } else {
+            steps[a] = Steps(jobs[a], sampleRate);
+        }
     }
     overlapJobs(jobs, lanes, [&](auto maxLanes, int first, int num, int begin, int end) {
         runLanes<out, decltype(maxLanes)::value>(filters + first, jobs + first, steps + first,

@@ -22,12 +22,22 @@ public:
     // Coefficient arithmetic, shared by every operation (any thread, no state).
     // omega = 2^(8c) * 2 pi 30 / fs: eight octaves, nominal cutoff 60 Hz .. 15360 Hz.
     static double omegaFor(double cutoff, double sampleRate) noexcept;
+    // The same from 2^(8c) already worked out.
+    static double omegaFromPower(double power, double sampleRate) noexcept;
     // q = 1 - r, or 0.01 when r > 0.99 (both single-precision constants widened).
     static double dampingFor(double resonance) noexcept;
     // Keeps f below 2 - q (f = 2 - q - 0.01 once it reaches it) and never negative.
     static double clampFrequency(double f, double q) noexcept;
     // All of the above for one cutoff and resonance.
     static Coefficients coefficients(double cutoff, double resonance, double sampleRate) noexcept;
+
+    // coefficients() for a constant block, kept from the last such block when its inputs are the
+    // same. Audio thread.
+    Coefficients constantCoefficients(double cutoff, double resonance,
+                                      double sampleRate) noexcept {
+        return memo.get(cutoff, resonance, sampleRate,
+                        [&] { return coefficients(cutoff, resonance, sampleRate); });
+    }
 
     // The operations of Filter. Audio thread, no allocation.
     void reset() noexcept override;
@@ -76,6 +86,7 @@ private:
     Node node;                 // which node the leaf writes back
     Channel channels[2]{};     // left, right
     Coefficients coefs{};      // omega, freqCoef and damping of the last sample
+    ConstantMemo<Coefficients> memo;
 };
 
 // "12dB lp": the low node.

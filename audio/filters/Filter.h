@@ -2,7 +2,9 @@
 // All operations run on the audio thread: noexcept, no allocation, no lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "audio/Processor.h"
@@ -57,6 +59,27 @@ struct FilterJob {
     }
 };
 
+// The coefficients of a filter's last constant block: an unchanged cutoff, resonance and sample
+// rate take them again instead of working out the power of two (and sine) anew.
+template <typename Coefficients>
+struct ConstantMemo {
+    double cutoff = -1.0;  // outside 0..1: nothing kept yet
+    double resonance = 0.0;
+    double rate = 0.0;
+    Coefficients value{};
+
+    template <typename Make>
+    const Coefficients& get(double c, double r, double fs, Make make) noexcept {
+        if (!(c == cutoff && r == resonance && fs == rate)) {
+            value = make();
+            cutoff = c;
+            resonance = r;
+            rate = fs;
+        }
+        return value;
+    }
+};
+
 // Most voices one group call interleaves.
 constexpr int kMaxFilterLanes = 8;
 
@@ -91,6 +114,27 @@ public:
     // (filters[0] is this). One after another here; the recursive filters interleave up to
     // kMaxFilterLanes voices, whose independent chains then keep the processor busy. Audio thread.
     virtual void processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept;
+
+    // Most samples whose coefficients are worked out in one go.
+    static constexpr int kCoefficientStretch = 64;
+
+    // True when the arrays hold the same values over samples from..to-1 (both null counts as
+    // equal). Audio thread.
+    static bool sameArrays(const double* a, const double* b, int from, int to) noexcept {
+        if (a == b) {
+            return true;
+        }
+        if (a == nullptr || b == nullptr) {
+            return false;
+        }
+        const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(to - from);
+        return std::memcmp(a + from, b + from, bytes) == 0;
+    }
+    // True when a[from..to-1] all hold a[from]'s bits (a held envelope, a clamped value).
+    static bool constantOverStretch(const double* a, int from, int to) noexcept {
+        return to - from <= 1 || sameArrays(a + 1, a, from, to - 1);
+    }
+
 
 protected:
     // Splits a group into runs of up to kMaxFilterLanes voices. A run whose jobs all need one
@@ -136,34 +180,54 @@ protected:
         }
     }
 
-    // Walks samples begin..end-1 of `lanes` voices: sample(i, at) for each i, where at(a) gives
-    // voice a's coefficients steps[a](i). Per-sample coefficients (Steps::kPerSample) cost
-    // library calls, so they are worked out a stretch of samples ahead, which keeps the calls
-    // out of the loop that interleaves the voices. Audio thread.
-    template <int maxLanes, typename Steps, typename Sample>
-    static void walkSamples(const Steps* steps, int lanes, int begin, int end,
-                            Sample sample) noexcept {
-        constexpr int kStretch = 32;
+    // Walks samples begin..end-1 of `lanes` voices a stretch at a time: run(from, to, coef) with
+    // coef[a] voice a's coefficient records for the stretch, one per sample when
+    // Steps::kPerSample, else one record of steps[a] for every sample. Per-sample records are
+    // worked out a stretch ahead, side by side (steps[a].fill), which keeps the sines and powers
+    // out of the loop that interleaves the voices; a voice whose inputs over the stretch equal
+    // an earlier voice's (a Master LFO route with no offset of its own) copies that voice's
+    // records. Audio thread.
+    template <int maxLanes, typename Steps, typename Run>
+    static void walkStretches(const Steps* steps, int lanes, int begin, int end,
+                              Run run) noexcept {
+        constexpr int kStretch = kCoefficientStretch;
         constexpr bool kAhead = Steps::kPerSample;
         using Coefficients = decltype(steps[0](0));
         Coefficients ahead[kAhead ? maxLanes : 1][kAhead ? kStretch : 1];
+        Coefficients fixed[maxLanes];
+        const Coefficients* coef[maxLanes];
+        if constexpr (!kAhead) {
+            for (int a = 0; a < lanes; ++a) {
+                fixed[a] = steps[a](begin);
+                coef[a] = &fixed[a];
+            }
+        }
         for (int from = begin; from < end; from += kStretch) {
             const int to = end - from < kStretch ? end : from + kStretch;
             if constexpr (kAhead) {
                 for (int a = 0; a < lanes; ++a) {
-                    for (int i = from; i < to; ++i) {
-                        ahead[a][i - from] = steps[a](i);
+                    int b = 0;
+                    while (b < a && !steps[a].sameInputs(steps[b], from, to)) {
+                        ++b;
                     }
+                    if (b < a) {
+                        for (int i = 0; i < to - from; ++i) {
+                            ahead[a][i] = ahead[b][i];
+                        }
+                    } else {
+                        steps[a].fill(from, to, ahead[a]);
+                    }
+                    coef[a] = ahead[a];
                 }
             }
-            for (int i = from; i < to; ++i) {
-                if constexpr (kAhead) {
-                    sample(i, [&ahead, i, from](int a) noexcept { return ahead[a][i - from]; });
-                } else {
-                    sample(i, [steps, i](int a) noexcept { return steps[a](i); });
-                }
-            }
+            run(from, to, static_cast<const Coefficients* const*>(coef));
         }
+    }
+
+    // The kernel index and voice count for `lanes` voices: 1, 2, 4 or 8 voices, the unused ones
+    // running on scratch.
+    static constexpr int laneCountIndex(int lanes) noexcept {
+        return lanes <= 1 ? 0 : (lanes <= 2 ? 1 : (lanes <= 4 ? 2 : 3));
     }
 
     // The model's sample rate in Hz, widened to double; a rate that is not finite and positive

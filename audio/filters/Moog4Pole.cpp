@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
-#include "audio/filters/StereoPair.h"
+#include "audio/Simd.h"
+#include "audio/VecMath.h"
+#include "audio/filters/FilterLanes.h"
 
 namespace Audio {
 
@@ -67,7 +70,11 @@ const std::array<double, Moog4Pole::kTableSize> Moog4Pole::feedbackTable = {
 };
 
 double Moog4Pole::normalisedFrequency(double cutoff, double sampleRate) noexcept {
-    double x = kBaseFrequency * std::exp2(kOctaves * clampUnit(cutoff)) / sampleRate;
+    return frequencyFromPower(Math::exp2(kOctaves * clampUnit(cutoff)), sampleRate);
+}
+
+double Moog4Pole::frequencyFromPower(double power, double sampleRate) noexcept {
+    double x = kBaseFrequency * power / sampleRate;
     // Below about 17154 Hz the top cutoffs pass x = 1.79, where the fit drives k to -1 and the
     // ladder stops passing sound: there x stops at 1, the top of the fit (k = 0.99789), so an
     // open filter stays open.
@@ -75,6 +82,13 @@ double Moog4Pole::normalisedFrequency(double cutoff, double sampleRate) noexcept
         x = kHighestOpen;
     }
     return x < kMinFrequency ? kMinFrequency : x;
+}
+
+void Moog4Pole::octavePowers(const double* cutoff, double* power, int count) noexcept {
+    for (int i = 0; i < count; ++i) {
+        power[i] = kOctaves * clampUnit(cutoff[i]);
+    }
+    Math::exp2Array(power, power, count);
 }
 
 double Moog4Pole::poleCoefficient(double x) noexcept {
@@ -133,8 +147,30 @@ struct ConstantSteps {
         const Moog4Pole::Coefficients c = Moog4Pole::coefficients(job.cutoff, job.resonance, fs);
         step = {c.k, c.fb};
     }
+    explicit ConstantSteps(const Moog4Pole::Coefficients& c) noexcept : step{c.k, c.fb} {}
     LadderStep operator()(int) const noexcept { return step; }
 };
+
+// Coefficients of samples from..to-1 side by side: the powers of two of the cutoffs as one
+// array, then the fit and the table per sample; a stretch of one cutoff is worked out once.
+template <typename Steps>
+void fillByCutoff(const Steps& steps, const double* cutoff, int from, int to,
+                  LadderStep* out) noexcept {
+    if (Filter::constantOverStretch(cutoff, from, to)) {
+        const LadderStep first = steps(from);
+        for (int i = from; i < to; ++i) {
+            out[i - from] = (i == from) ? first : steps.withPole(first.k, i);
+        }
+        return;
+    }
+    double power[Filter::kCoefficientStretch];
+    Moog4Pole::octavePowers(cutoff + from, power, to - from);
+    for (int i = from; i < to; ++i) {
+        const double k =
+            Moog4Pole::poleCoefficient(Moog4Pole::frequencyFromPower(power[i - from], steps.fs));
+        out[i - from] = steps.withPole(k, i);
+    }
+}
 
 struct CutoffModSteps {
     static constexpr bool kPerSample = true;
@@ -147,6 +183,16 @@ struct CutoffModSteps {
     LadderStep operator()(int i) const noexcept {
         const Moog4Pole::Coefficients c = Moog4Pole::coefficients(cutoff[i], resonance, fs);
         return {c.k, c.fb};
+    }
+    LadderStep withPole(double k, int) const noexcept {
+        return {k, Moog4Pole::feedbackAmount(Moog4Pole::feedbackScale(k), resonance)};
+    }
+    bool sameInputs(const CutoffModSteps& o, int from, int to) const noexcept {
+        return resonance == o.resonance && fs == o.fs &&
+               Filter::sameArrays(cutoff, o.cutoff, from, to);
+    }
+    void fill(int from, int to, LadderStep* out) const noexcept {
+        fillByCutoff(*this, cutoff, from, to, out);
     }
 };
 
@@ -163,6 +209,14 @@ struct ResonanceModSteps {
     LadderStep operator()(int i) const noexcept {
         return {k, Moog4Pole::feedbackAmount(scale, resonance[i])};
     }
+    bool sameInputs(const ResonanceModSteps& o, int from, int to) const noexcept {
+        return k == o.k && Filter::sameArrays(resonance, o.resonance, from, to);
+    }
+    void fill(int from, int to, LadderStep* out) const noexcept {
+        for (int i = from; i < to; ++i) {
+            out[i - from] = (*this)(i);
+        }
+    }
 };
 
 struct BothModSteps {
@@ -177,49 +231,67 @@ struct BothModSteps {
         const Moog4Pole::Coefficients c = Moog4Pole::coefficients(cutoff[i], resonance[i], fs);
         return {c.k, c.fb};
     }
+    LadderStep withPole(double k, int i) const noexcept {
+        return {k, Moog4Pole::feedbackAmount(Moog4Pole::feedbackScale(k), resonance[i])};
+    }
+    bool sameInputs(const BothModSteps& o, int from, int to) const noexcept {
+        return fs == o.fs && Filter::sameArrays(cutoff, o.cutoff, from, to) &&
+               Filter::sameArrays(resonance, o.resonance, from, to);
+    }
+    void fill(int from, int to, LadderStep* out) const noexcept {
+        fillByCutoff(*this, cutoff, from, to, out);
+    }
 };
 
 }  // namespace
 
 // Audio thread. Each voice's ladder is one serial chain per sample; the voices' chains are
-// independent, so running several in one loop overlaps them.
+// independent, so the kernel runs them side by side, their state in registers.
 template <int maxLanes, typename Steps>
 void Moog4Pole::runLanes(Moog4Pole* const* filters, const FilterJob* jobs, const Steps* steps,
                          int lanes, int begin, int end) noexcept {
-    StereoPair last[maxLanes];
-    StereoPair stage[maxLanes][kStages];
+    static_assert(sizeof(LadderStep) == 2 * sizeof(double));
+    LadderLanes state{};
     for (int a = 0; a < lanes; ++a) {
         const Channel* ch = filters[a]->channels;
-        last[a] = StereoPair{ch[0].lastOut, ch[1].lastOut};
-        for (int s = 0; s < kStages; ++s) {
-            stage[a][s] = StereoPair{ch[0].stage[s], ch[1].stage[s]};
+        for (int c = 0; c < 2; ++c) {
+            state.lastOut[a][c] = ch[c].lastOut;
+            for (int s = 0; s < kStages; ++s) {
+                state.stage[a][s][c] = ch[c].stage[s];
+            }
         }
     }
-    walkSamples<maxLanes>(steps, lanes, begin, end, [&](int i, auto at) noexcept {
-        for (int a = 0; a < lanes; ++a) {
-            const LadderStep c = at(a);
-            const StereoPair k = splat(c.k);
-            const StereoPair x{jobs[a].left[i], jobs[a].right[i]};
-            StereoPair v = (x - splat(c.fb) * last[a]) * kInputGain + kAntiDenormal;
-#pragma GCC unroll 4
-            for (int s = 0; s < kStages; ++s) {
-                const StereoPair memory = stage[a][s];
-                const StereoPair next = v + k * (v - memory);
-                v = memory + next;  // bilinear stage: old memory plus new
-                stage[a][s] = next;
+    const int kernelIndex = laneCountIndex(lanes);
+    const int voices = 1 << kernelIndex;
+    const LadderKernel kernel = Simd::active().ladder[static_cast<std::size_t>(kernelIndex)];
+    double spare[2][kCoefficientStretch];
+    walkStretches<maxLanes>(steps, lanes, begin, end,
+                            [&](int from, int to, const LadderStep* const* coef) noexcept {
+        LaneIo io;
+        io.count = to - from;
+        io.stride = Steps::kPerSample ? 2 : 0;
+        for (int a = 0; a < voices; ++a) {
+            if (a < lanes) {
+                io.left[a] = jobs[a].left + from;
+                io.right[a] = jobs[a].right + from;
+                io.coef[a] = &coef[a]->k;
+            } else {
+                io.left[a] = spare[0];
+                io.right[a] = spare[1];
+                io.coef[a] = &coef[0]->k;
             }
-            last[a] = v;
-            const StereoPair out = kOutputGain * v;
-            jobs[a].left[i] = out[0];
-            jobs[a].right[i] = out[1];
         }
+        if (lanes < voices) {
+            std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
+        }
+        kernel(state, io);
     });
     for (int a = 0; a < lanes; ++a) {
         Channel* ch = filters[a]->channels;
         for (int c = 0; c < 2; ++c) {
-            ch[c].lastOut = last[a][c];
+            ch[c].lastOut = state.lastOut[a][c];
             for (int s = 0; s < kStages; ++s) {
-                ch[c].stage[s] = stage[a][s][c];
+                ch[c].stage[s] = state.stage[a][s][c];
             }
         }
     }
@@ -231,7 +303,12 @@ void Moog4Pole::runGroup(Moog4Pole* const* filters, const FilterJob* jobs, int l
                          double sampleRate) noexcept {
     Steps steps[kMaxFilterLanes];
     for (int a = 0; a < lanes; ++a) {
-        steps[a] = Steps(jobs[a], sampleRate);
+        if constexpr (std::is_same_v<Steps, ConstantSteps>) {
+            steps[a] = ConstantSteps(
+                filters[a]->constantCoefficients(jobs[a].cutoff, jobs[a].resonance, sampleRate));
+        } else {
+            steps[a] = Steps(jobs[a], sampleRate);
+        }
     }
     overlapJobs(jobs, lanes, [&](auto maxLanes, int first, int num, int begin, int end) {
         runLanes<decltype(maxLanes)::value>(filters + first, jobs + first, steps + first, num,
@@ -245,7 +322,12 @@ void Moog4Pole::runOne(const FilterJob& job) noexcept {
         return;
     }
     Moog4Pole* self = this;
-    const Steps steps(job, sampleRate());
+    Steps steps;
+    if constexpr (std::is_same_v<Steps, ConstantSteps>) {
+        steps = ConstantSteps(constantCoefficients(job.cutoff, job.resonance, sampleRate()));
+    } else {
+        steps = Steps(job, sampleRate());
+    }
     runLanes<1>(&self, &job, &steps, 1, 0, job.count);
 }
 

@@ -32,6 +32,10 @@ public:
     // Coefficient arithmetic, shared by every operation (any thread, no state).
     // x = 120 * 2^(8c) / fs, at least 0.0023.
     static double normalisedFrequency(double cutoff, double sampleRate) noexcept;
+    // The same from 2^(8c) already worked out.
+    static double frequencyFromPower(double power, double sampleRate) noexcept;
+    // power[i] = 2^(8 c[i]) for count cutoffs, side by side.
+    static void octavePowers(const double* cutoff, double* power, int count) noexcept;
     // Cubic fit of the pole coefficient, limited to [-1, 1).
     static double poleCoefficient(double x) noexcept;
     static TablePosition tablePosition(double k) noexcept;
@@ -40,6 +44,14 @@ public:
     // fb = T * r * 0.98.
     static double feedbackAmount(double scale, double resonance) noexcept;
     static Coefficients coefficients(double cutoff, double resonance, double sampleRate) noexcept;
+
+    // coefficients() for a constant block, kept from the last such block when its inputs are the
+    // same. Audio thread.
+    Coefficients constantCoefficients(double cutoff, double resonance,
+                                      double sampleRate) noexcept {
+        return memo.get(cutoff, resonance, sampleRate,
+                        [&] { return coefficients(cutoff, resonance, sampleRate); });
+    }
 
     // The operations of Filter. Audio thread, no allocation.
     void reset() noexcept override;
@@ -78,6 +90,7 @@ private:
     void runOne(const FilterJob& job) noexcept;
 
     Channel channels[2]{};  // left, right
+    ConstantMemo<Coefficients> memo;
 };
 
 // "24dB lp".

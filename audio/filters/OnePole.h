@@ -29,6 +29,11 @@ protected:
     template <bool highPass>
     static void smoothModulated(double* left, double* right, int count, const double* cutoff,
                                 double lowState[2]) noexcept;
+    // The jobs of a group of one leaf type, up to kMaxFilterLanes voices side by side, whose
+    // independent chains then overlap; memoryOf gives a filter's lowState. Audio thread.
+    template <bool highPass>
+    static void smoothGroup(Filter* const* filters, const FilterJob* jobs, int num,
+                            double* (*memoryOf)(Filter*) noexcept) noexcept;
 };
 
 // "6dB lp".
@@ -43,6 +48,7 @@ public:
                  double resonance) noexcept override;
     void processCutoffMod(double* left, double* right, int count, const double* cutoff,
                           double resonance) noexcept override;
+    void processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept override;
 
     double state(int channel) const noexcept { return lowState[channel & 1]; }
 
@@ -62,6 +68,7 @@ public:
                  double resonance) noexcept override;
     void processCutoffMod(double* left, double* right, int count, const double* cutoff,
                           double resonance) noexcept override;
+    void processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept override;
 
     double state(int channel) const noexcept { return lowState[channel & 1]; }
 

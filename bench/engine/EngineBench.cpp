@@ -4,6 +4,8 @@
 // (LFO 1 on pitch, EG 1 on Filter1 cutoff, Master-LFO 1 on Filter2 cutoff, LFO 2 on Filter2
 // resonance); (d) as (c) without routes. LFO types are set for (c) and (d) only; in (a) and (b)
 // they stay "off" as in the initial program.
+// Typical and Worst are (d) and (c) with the voice count and block length as arguments; Factory
+// holds notes on factory programs through the plug-in interface.
 // Counters: RTF = audio seconds per CPU second, ns/voice-sample = CPU time per voice and sample.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "audio/Modulation.h"
 #include "audio/ToneEngine.h"
 #include "model/SynthModel.h"
+#include "plugin/Vornalux.h"
 
 namespace {
 
@@ -82,29 +85,75 @@ std::unique_ptr<SynthModel> makeModel(Program program) {
     return m;
 }
 
-void renderHeldVoices(benchmark::State& state, Program program) {
-    const int voices = static_cast<int>(state.range(0));
+void setCounters(benchmark::State& state, int voices, int block) {
+    const double blocks = static_cast<double>(state.iterations());
+    state.counters["RTF"] = benchmark::Counter(blocks * block / kRate, benchmark::Counter::kIsRate);
+    state.counters["ns/voice-sample"] = benchmark::Counter(
+        blocks * block * voices * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void renderHeldVoices(benchmark::State& state, Program program, int voices, int block) {
     auto model = makeModel(program);
     auto engine = std::make_unique<ToneEngine>(*model);
     for (int v = 0; v < voices; ++v) engine->noteOn(36 + v * 2, 100, 0);
-    std::vector<double> left(kBlock), right(kBlock);
-    for (int i = 0; i < 200; ++i) engine->render(left.data(), right.data(), kBlock);  // past decay
+    std::vector<double> left(block), right(block);
+    // Past the decay.
+    for (int i = 0; i < 200 * kBlock / block; ++i) engine->render(left.data(), right.data(), block);
     if (engine->busyTones() != voices) {
         state.SkipWithError("voices did not stay held");
         return;
     }
     for (auto _ : state) {
-        engine->render(left.data(), right.data(), kBlock);
+        engine->render(left.data(), right.data(), block);
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
         benchmark::ClobberMemory();
     }
-    const double blocks = static_cast<double>(state.iterations());
-    state.counters["RTF"] =
-        benchmark::Counter(blocks * kBlock / kRate, benchmark::Counter::kIsRate);
-    state.counters["ns/voice-sample"] = benchmark::Counter(
-        blocks * kBlock * voices * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    setCounters(state, voices, block);
+}
+
+void renderHeldVoices(benchmark::State& state, Program program) {
+    renderHeldVoices(state, program, static_cast<int>(state.range(0)), kBlock);
+}
+
+VstIntPtr VST_CALL answerVersion(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// Arguments: program, voices. Notes 48, 50, ... held through the plug-in's own event path.
+void BM_Factory(benchmark::State& state) {
+    const int program = static_cast<int>(state.range(0));
+    const int voices = static_cast<int>(state.range(1));
+    AEffect* effect = createVornalux(&answerVersion);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, kRate);
+    effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f);
+    std::vector<VstMidiEvent> midi(voices);
+    std::vector<char> listBytes(sizeof(VstEvents) + voices * sizeof(VstEvent*));
+    auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
+    list->numEvents = voices;
+    for (int v = 0; v < voices; ++v) {
+        midi[v] = VstMidiEvent{};
+        midi[v].type = kVstMidiType;
+        midi[v].byteSize = sizeof(VstMidiEvent);
+        midi[v].midiData[0] = static_cast<char>(0x90);
+        midi[v].midiData[1] = static_cast<char>(48 + 2 * v);
+        midi[v].midiData[2] = 100;
+        list->events[v] = reinterpret_cast<VstEvent*>(&midi[v]);
+    }
+    effect->dispatcher(effect, effProcessEvents, 0, 0, list, 0.0f);
+    std::vector<float> left(kBlock), right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    for (int i = 0; i < 200; ++i) effect->processReplacing(effect, nullptr, outputs, kBlock);
+    for (auto _ : state) {
+        effect->processReplacing(effect, nullptr, outputs, kBlock);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, voices, kBlock);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
 void BM_SineOnly(benchmark::State& s) { renderHeldVoices(s, Program::SineOnly); }
@@ -116,5 +165,18 @@ BENCHMARK(BM_SineOnly)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_Cubic6dB)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_Modulated)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_Unmodulated)->Arg(1)->Arg(8)->Arg(32);
+
+// Arguments: voices, block.
+void BM_Typical(benchmark::State& s) {
+    renderHeldVoices(s, Program::Unmodulated, static_cast<int>(s.range(0)),
+                     static_cast<int>(s.range(1)));
+}
+void BM_Worst(benchmark::State& s) {
+    renderHeldVoices(s, Program::Modulated, static_cast<int>(s.range(0)),
+                     static_cast<int>(s.range(1)));
+}
+BENCHMARK(BM_Typical)->Args({16, 256})->Args({1, 256})->Args({16, 64})->Args({16, 512});
+BENCHMARK(BM_Worst)->Args({16, 256})->Args({1, 256})->Args({16, 64})->Args({16, 512});
+BENCHMARK(BM_Factory)->ArgsProduct({{0, 5, 12, 20, 31}, {16}});
 
 }  // namespace

@@ -1,0 +1,43 @@
+// The instruction set of the audio kernels, chosen once: AVX2 where the processor and the
+// system support it, SSE2 (the baseline every build runs on) otherwise or when the environment
+// variable VORNALUX_SIMD is "sse2". Both give the same bits: the kernels use no fused
+// multiply-add and the same operations in every lane.
+#pragma once
+
+#include <array>
+
+#include "audio/OscillatorLanes.h"
+#include "audio/filters/FilterLanes.h"
+
+namespace Audio::Simd {
+
+enum class Path : int { Sse2, Avx2 };
+
+// The kernels of one path. Arrays of count doubles; in and out may be the same array.
+struct Kernels {
+    Path path;
+    void (*sin)(const double* in, double* out, int count) noexcept;
+    void (*exp2)(const double* in, double* out, int count) noexcept;
+    // The resonant filters' recursions by voice count (FilterLanes.h) and, for the
+    // state-variable filter, by output node.
+    using StateVariableRow = std::array<StateVariableKernel, kLaneCounts>;
+    std::array<LadderKernel, kLaneCounts> ladder;
+    std::array<StateVariableRow, kStateVariableNodes> stateVariable;
+    // The wavetable oscillators' mix by read rule, centred (0 no, 1 yes) and count - 1.
+    using MixRow = std::array<OscillatorKernel, kMixedOscillators>;
+    std::array<std::array<MixRow, 2>, kMixRules> mix;
+};
+
+// The active kernels: chosen at the first call from the processor's flags and VORNALUX_SIMD,
+// without a lock (a race between two first calls picks the same set twice). Any thread.
+const Kernels& active() noexcept;
+// Whether this processor can run the path.
+bool supported(Path path) noexcept;
+// The kernels of a supported path (the SSE2 ones for an unsupported path).
+const Kernels& of(Path path) noexcept;
+// Makes a supported path the active one (tests and benchmarks compare the paths with it); not
+// while another thread renders. Returns false, changing nothing, for an unsupported path.
+bool use(Path path) noexcept;
+const char* name(Path path) noexcept;
+
+}  // namespace Audio::Simd

@@ -1,0 +1,211 @@
+// The recursions of the ladder and the state-variable filter for a fixed number of voices, their
+// state held in vector registers: with two lanes a vector holds one voice's left and right, with
+// four lanes two voices'. Each lane runs the element-wise IEEE double operations of the scalar
+// recursion, so every width gives the same bits. Include only from the kernel translation units
+// (internal linkage, as VecMathKernels.h explains).
+#pragma once
+
+#include "audio/VecMathKernels.h"
+#include "audio/filters/FilterLanes.h"
+
+namespace {
+
+namespace FilterKernel {
+
+constexpr double kAntiDenormal = Audio::kAntiDenormal;
+constexpr double kInputGain = 0.25;
+constexpr double kOutputGain = 0.5;
+
+template <int width>
+using Vec = typename VecMath::Types<width>::Double;
+
+// Lanes {left, right} of voice `first`, then of voice first + 1 for four lanes.
+template <int width>
+inline Vec<width> loadPair(double* const* left, double* const* right, int first, int i) noexcept {
+    if constexpr (width == 2) {
+        return Vec<2>{left[first][i], right[first][i]};
+    } else {
+        return Vec<4>{left[first][i], right[first][i], left[first + 1][i], right[first + 1][i]};
+    }
+}
+
+template <int width>
+inline void storePair(double* const* left, double* const* right, int first, int i,
+                      Vec<width> v) noexcept {
+    left[first][i] = v[0];
+    right[first][i] = v[1];
+    if constexpr (width == 4) {
+        left[first + 1][i] = v[2];
+        right[first + 1][i] = v[3];
+    }
+}
+
+// Field `field` of the coefficient record of sample i, for the voices of one vector.
+template <int width, int field>
+inline Vec<width> coefficient(const Audio::LaneIo& io, int first, int i) noexcept {
+    const double a = io.coef[first][i * io.stride + field];
+    if constexpr (width == 2) {
+        return Vec<2>{a, a};
+    } else {
+        const double b = io.coef[first + 1][i * io.stride + field];
+        return Vec<4>{a, a, b, b};
+    }
+}
+
+// Two doubles from a (width 2), or two from a and two from b (width 4).
+template <int width>
+inline Vec<width> fromPairs(const double* a, const double* b) noexcept {
+    if constexpr (width == 2) {
+        (void)b;
+        return Vec<2>{a[0], a[1]};
+    } else {
+        return Vec<4>{a[0], a[1], b[0], b[1]};
+    }
+}
+
+template <int width>
+inline void toPairs(double* a, double* b, Vec<width> v) noexcept {
+    a[0] = v[0];
+    a[1] = v[1];
+    if constexpr (width == 4) {
+        b[0] = v[2];
+        b[1] = v[3];
+    } else {
+        (void)b;
+    }
+}
+
+template <int width>
+inline Vec<width> splat(double value) noexcept {
+    return VecMath::splat<Vec<width>>(value);
+}
+
+// Ladder: u = (x - fb last) 0.25 + 1e-14; each stage s' = v + k (v - s), output s + s'; the
+// buffer gets 0.5 times the fourth stage's output.
+template <int width, int voices>
+inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept {
+    constexpr int perVector = width / 2;
+    constexpr int vectors = voices / perVector;
+    static_assert(vectors * perVector == voices);
+    using V = Vec<width>;
+    V last[vectors];
+    V stage[vectors][4];
+#pragma GCC unroll 8
+    for (int r = 0; r < vectors; ++r) {
+        const int a = r * perVector;
+        const int b = a + perVector - 1;
+        last[r] = fromPairs<width>(state.lastOut[a], state.lastOut[b]);
+#pragma GCC unroll 4
+        for (int s = 0; s < 4; ++s) {
+            stage[r][s] = fromPairs<width>(state.stage[a][s], state.stage[b][s]);
+        }
+    }
+    const V gainIn = splat<width>(kInputGain);
+    const V offset = splat<width>(kAntiDenormal);
+    const V gainOut = splat<width>(kOutputGain);
+    // Constant coefficients (stride 0) are loaded once, outside the loop.
+    V fixedK[vectors];
+    V fixedFb[vectors];
+    const bool fixed = io.stride == 0;
+#pragma GCC unroll 8
+    for (int r = 0; r < vectors; ++r) {
+        fixedK[r] = coefficient<width, 0>(io, r * perVector, 0);
+        fixedFb[r] = coefficient<width, 1>(io, r * perVector, 0);
+    }
+    for (int i = 0; i < io.count; ++i) {
+#pragma GCC unroll 8
+        for (int r = 0; r < vectors; ++r) {
+            const int first = r * perVector;
+            const V k = fixed ? fixedK[r] : coefficient<width, 0>(io, first, i);
+            const V fb = fixed ? fixedFb[r] : coefficient<width, 1>(io, first, i);
+            const V x = loadPair<width>(io.left, io.right, first, i);
+            V u = (x - fb * last[r]) * gainIn + offset;
+#pragma GCC unroll 4
+            for (int s = 0; s < 4; ++s) {
+                const V memory = stage[r][s];
+                const V next = u + k * (u - memory);
+                u = memory + next;
+                stage[r][s] = next;
+            }
+            last[r] = u;
+            storePair<width>(io.left, io.right, first, i, gainOut * u);
+        }
+    }
+#pragma GCC unroll 8
+    for (int r = 0; r < vectors; ++r) {
+        const int a = r * perVector;
+        const int b = a + perVector - 1;
+        toPairs<width>(state.lastOut[a], state.lastOut[b], last[r]);
+#pragma GCC unroll 4
+        for (int s = 0; s < 4; ++s) {
+            toPairs<width>(state.stage[a][s], state.stage[b][s], stage[r][s]);
+        }
+    }
+}
+
+// State-variable loop: low += f band; high = x - low - q band + 1e-14; band += f high; the
+// buffer gets the node (0 low, 1 high, 2 band, 3 low - high, 4 low + high).
+template <int width, int voices, int node>
+inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo& io) noexcept {
+    constexpr int perVector = width / 2;
+    constexpr int vectors = voices / perVector;
+    static_assert(vectors * perVector == voices);
+    using V = Vec<width>;
+    V low[vectors];
+    V high[vectors];
+    V band[vectors];
+#pragma GCC unroll 8
+    for (int r = 0; r < vectors; ++r) {
+        const int a = r * perVector;
+        const int b = a + perVector - 1;
+        low[r] = fromPairs<width>(state.low[a], state.low[b]);
+        high[r] = fromPairs<width>(state.high[a], state.high[b]);
+        band[r] = fromPairs<width>(state.band[a], state.band[b]);
+    }
+    const V offset = splat<width>(kAntiDenormal);
+    V fixedF[vectors];
+    V fixedQ[vectors];
+    const bool fixed = io.stride == 0;
+#pragma GCC unroll 8
+    for (int r = 0; r < vectors; ++r) {
+        fixedF[r] = coefficient<width, 1>(io, r * perVector, 0);
+        fixedQ[r] = coefficient<width, 2>(io, r * perVector, 0);
+    }
+    for (int i = 0; i < io.count; ++i) {
+#pragma GCC unroll 8
+        for (int r = 0; r < vectors; ++r) {
+            const int first = r * perVector;
+            const V f = fixed ? fixedF[r] : coefficient<width, 1>(io, first, i);
+            const V q = fixed ? fixedQ[r] : coefficient<width, 2>(io, first, i);
+            const V x = loadPair<width>(io.left, io.right, first, i);
+            low[r] = low[r] + f * band[r];
+            high[r] = x - low[r] - q * band[r] + offset;
+            band[r] = band[r] + f * high[r];
+            V y;
+            if constexpr (node == 0) {
+                y = low[r];
+            } else if constexpr (node == 1) {
+                y = high[r];
+            } else if constexpr (node == 2) {
+                y = band[r];
+            } else if constexpr (node == 3) {
+                y = low[r] - high[r];
+            } else {
+                y = low[r] + high[r];
+            }
+            storePair<width>(io.left, io.right, first, i, y);
+        }
+    }
+#pragma GCC unroll 8
+    for (int r = 0; r < vectors; ++r) {
+        const int a = r * perVector;
+        const int b = a + perVector - 1;
+        toPairs<width>(state.low[a], state.low[b], low[r]);
+        toPairs<width>(state.high[a], state.high[b], high[r]);
+        toPairs<width>(state.band[a], state.band[b], band[r]);
+    }
+}
+
+}  // namespace FilterKernel
+
+}  // namespace
