@@ -1,6 +1,15 @@
 #include "plugin/TableWorker.h"
 
+#include <chrono>
 #include <utility>
+
+namespace {
+
+// Longest a lost wake-up can delay the work: libstdc++'s semaphores on mingw-w64, which has no
+// futex, can miss a release, so the thread also looks at the request flag this often.
+constexpr std::chrono::milliseconds kLookAgain{20};
+
+}  // namespace
 
 TableWorker::TableWorker(std::function<void()> task)
     : work(std::move(task)), thread([this] { run(); }) {}
@@ -18,7 +27,8 @@ void TableWorker::wake() noexcept {
 
 void TableWorker::run() {
     for (;;) {
-        signal.acquire();
+        while (!signal.try_acquire_for(kLookAgain) && !signalled.load()) {
+        }
         // Cleared before the work reads its requests: a wake that comes meanwhile releases again.
         signalled.store(false);
         if (stopping.load()) return;

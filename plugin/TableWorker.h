@@ -13,7 +13,8 @@
 
 class TableWorker {
 public:
-    // Starts the thread, which runs `work` after every wake (several wakes may be run once).
+    // Starts the thread, which runs `work` after every wake (several wakes may be run once, and
+    // a run may come without a wake).
     explicit TableWorker(std::function<void()> work);
     // Stops the thread after the work it is doing; nothing runs afterwards.
     ~TableWorker();
