@@ -9,6 +9,9 @@ jobs=$(nproc)
 
 step() { printf '\n==== %s\n' "$*"; }
 
+step "layers: no include points up a layer"
+bash scripts/check-layers.sh
+
 step "build (warnings are errors)"
 cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALUX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
