@@ -65,7 +65,7 @@ RiffWavWriter::RiffWavWriter(const std::string& path, int channels, int sampleRa
         throw HostError("cannot write " + path + ": a WAV file cannot hold " +
                         std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
                         " Hz");
-        }
+    }
     stream = std::fopen(path.c_str(), "wb");
     if (!stream) {
         throw HostError("cannot write " + path + ": " + std::strerror(errno));
@@ -118,7 +118,7 @@ void RiffWavWriter::writeHeader() {
     if (std::fseek(stream, 0, SEEK_SET) != 0 ||
         std::fwrite(header.data(), 1, header.size(), stream) != header.size()) {
         fail(std::strerror(errno));
-        }
+    }
     if (std::fseek(stream, 0, SEEK_END) != 0) {
         fail(std::strerror(errno));
     }

@@ -36,9 +36,10 @@ WavWriter::~WavWriter() {
 
 void WavWriter::write(const float* const* channels, int frames) {
     interleaved.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channelCount));
+    std::size_t at = 0;
     for (int f = 0; f < frames; ++f) {
         for (int c = 0; c < channelCount; ++c) {
-            interleaved[static_cast<std::size_t>(f * channelCount + c)] = channels[c][f];
+            interleaved[at++] = channels[c][f];
         }
     }
     const sf_count_t written = sf_writef_float(stream, interleaved.data(), frames);

@@ -84,6 +84,7 @@ CheckOutcome roundTrip(const ValidateTarget& target, ChunkKind kind) {
 
     FaultList faults;
     std::vector<float> paramsBefore;
+    paramsBefore.reserve(static_cast<std::size_t>(std::max(a.numParams, 0)));
     for (VstInt32 i = 0; i < a.numParams; ++i) {
         paramsBefore.push_back(a.getParameter(&a, i));
     }
@@ -157,9 +158,10 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
 damagedChunks(const std::vector<std::uint8_t>& real) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> damaged;
     damaged.push_back({"one byte", {real.empty() ? std::uint8_t{0} : real[0]}});
-    damaged.push_back({"its first 4 bytes",
-                       {real.begin(), real.begin() + std::min<std::size_t>(4, real.size())}});
-    damaged.push_back({"its first half", {real.begin(), real.begin() + real.size() / 2}});
+    const std::ptrdiff_t size = std::ssize(real);
+    damaged.push_back(
+        {"its first 4 bytes", {real.begin(), real.begin() + std::min<std::ptrdiff_t>(4, size)}});
+    damaged.push_back({"its first half", {real.begin(), real.begin() + size / 2}});
     std::vector<std::uint8_t> scrambled(real);
     for (std::size_t i = 0; i < std::min(kScrambledHeader, scrambled.size()); ++i) {
         scrambled[i] ^= 0xFF;
@@ -185,13 +187,14 @@ CheckOutcome badChunks(const ValidateTarget& target) {
     FaultList faults;
     for (ChunkKind kind : {ChunkKind::Program, ChunkKind::Bank}) {
         const std::vector<std::uint8_t> real = getChunk(plugin, kind);
-        for (const auto& [what, bytes] : damagedChunks(real)) {
+        for (const auto& [what, damage] : damagedChunks(real)) {
+            const std::vector<std::uint8_t>& bytes = damage; // a lambda cannot capture a binding
             rig.setContext(std::string(kindName(kind)) + " chunk of " + what);
             if (!shielded(faults,
                           "effSetChunk with a " + std::string(kindName(kind)) + " chunk of " + what,
                           [&] { setChunk(plugin, kind, bytes); })) {
                 continue;
-                          }
+            }
             playChord(rig, kPassageBlock, 0, kFramesAfterBadChunk / 2, kFramesAfterBadChunk);
             if (!rig.ok()) {
                 return CheckOutcome::fail(rig.fault());
