@@ -7,8 +7,8 @@ kind=${1:-build}
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev nlohmann-json3-dev libsndfile1-dev libcairo2-dev libx11-dev fonts-urw-base35)
 if [[ $kind == test ]]; then
-    packages+=(clang libclang-rt-14-dev libfftw3-dev amsynth ardour python3 xvfb xauth xdotool
-               imagemagick)
+    packages+=(clang clang-format clang-tidy libclang-rt-14-dev libfftw3-dev amsynth ardour python3
+               xvfb xauth xdotool imagemagick)
 fi
 
 missing=()
