@@ -5,41 +5,19 @@
 #include <array>
 
 #include "model/ProgramRecord.h"
+#include "model/Routes.h"
 
 class SynthModel;
 
 namespace Audio {
 
-enum class ModSource : int {
-    Off = 0,
-    Lfo1 = 1,        // the voice's LFO 1, -depth..+depth
-    Lfo2 = 2,
-    MasterLfo1 = 3,  // the engine's Master LFO 1, -1..+1
-    MasterLfo2 = 4,
-    Eg1 = 5,         // the voice's EG 1, 0..peak
-    Eg2 = 6,
-    Note = 7,        // the route's response at the note number
-    Velocity = 8,    // the route's response at the velocity
-};
-constexpr int kNumModSources = 9;
-
-enum class ModDestination : int {
-    Off = 0,
-    ToneVolume = 1,
-    TonePan = 2,
-    TonePitch = 3,
-    TonePanStart = 4,
-    Filter1Cutoff = 5,
-    Filter2Cutoff = 6,
-    Filter1Resonance = 7,
-    Filter2Resonance = 8,
-};
-constexpr int kNumModDestinations = 9;
-
-// Route amounts are 0..127.
-constexpr int kMaxAmount = 127;
-// 1/127 in double precision, the scale of a route value.
-constexpr double kOneOver127 = 0.007874015748031496;
+// The codes and amount scale are the model's (model/Routes.h).
+using ::kMaxAmount;
+using ::kNumModDestinations;
+using ::kNumModSources;
+using ::kOneOver127;
+using ::ModDestination;
+using ::ModSource;
 // 2/127 in single precision widened to double, the scale of an LFO depth.
 constexpr double kTwoOver127 = static_cast<double>(2.0f / 127.0f);
 // Octaves of pitch per unit of the pitch sum.

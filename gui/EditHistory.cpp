@@ -50,13 +50,14 @@ bool EditHistory::Snapshot::operator==(const Snapshot& o) const {
 EditHistory::EditHistory(SynthModel& model, int capacity)
     : model(model), limit(std::max(1, capacity)) {}
 
-EditHistory::Snapshot EditHistory::capture() const {
+EditHistory::Snapshot EditHistory::capture() const { return capture(model.edit()); }
+
+EditHistory::Snapshot EditHistory::capture(const SynthModel::Edit& edit) const {
     Snapshot s;
-    std::lock_guard lock(model.editLock());
     for (int t = 0; t < kNumWavetables; ++t) {
         const auto tt = static_cast<std::size_t>(t);
         int n = 0;
-        for (const Point* p : model.points(t)) {
+        for (const Point* p : edit.points(t)) {
             if (n == kMaxPoints) break;
             s.points[tt][static_cast<std::size_t>(n++)] = {p->x, p->y, p->multiplicity};
         }
@@ -72,18 +73,18 @@ EditHistory::Snapshot EditHistory::capture() const {
 }
 
 void EditHistory::restore(const Snapshot& s) {
-    std::lock_guard lock(model.editLock());
-    const Snapshot now = capture();
+    SynthModel::Edit edit = model.edit();
+    const Snapshot now = capture(edit);
     for (int t = 0; t < kNumWavetables; ++t) {
         if (s.samePoints(now, t)) continue;
         const auto tt = static_cast<std::size_t>(t);
-        PointSet& set = model.editablePoints(t);
+        PointSet& set = edit.editablePoints(t);
         set.clear();
         for (int i = 0; i < s.counts[tt]; ++i) {
             const StoredPoint& p = s.points[tt][static_cast<std::size_t>(i)];
             set.add(p.x, p.y, p.multiplicity);
         }
-        model.renderWavetable(t);
+        edit.renderWavetable(t);
     }
     for (int c = 0; c < kNumRoutes; ++c) {
         if (s.sameRoute(now, c)) continue;
@@ -92,7 +93,7 @@ void EditHistory::restore(const Snapshot& s) {
                 s.routes.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
             model.writeModRow(static_cast<ModRow>(r), c, value);
         }
-        model.renderModResponse(c);
+        edit.renderModResponse(c);
     }
 }
 

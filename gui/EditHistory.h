@@ -9,8 +9,7 @@
 #include <deque>
 
 #include "model/ProgramRecord.h"
-
-class SynthModel;
+#include "model/SynthModel.h"
 
 namespace Gui {
 
@@ -52,6 +51,7 @@ private:
     };
 
     Snapshot capture() const;
+    Snapshot capture(const SynthModel::Edit& edit) const;
     // Writes the snapshot into the model, re-rendering only what differs from now.
     void restore(const Snapshot& s);
     // Forgets everything when the model no longer holds the state the history ends in.

@@ -9,6 +9,7 @@
 
 #include "gui/EditHistory.h"
 #include "gui/OptionMenu.h"
+#include "model/Routes.h"
 #include "model/SynthModel.h"
 #include "platform/toolkit/CBitmap.h"
 #include "platform/toolkit/CFrame.h"
@@ -41,26 +42,17 @@ constexpr int kMiddleHit = 4;           // strictly closer than this to the midd
 constexpr int kEndHit = 6;              // strictly closer than this to a line end
 constexpr int kEndColumn = 128;         // c of the line's right end
 constexpr int kMenuDrop = 2;            // the pop-up opens this far below the press
-constexpr int kMaxMidCopies = 3;
 constexpr long kHeldState = kAnyButton | kAnyModifier;
 
-constexpr std::array<std::string_view, 10> kSourceEntries = {
-    "---SOURCE---", "off",          "LFO 1", "LFO 2", "Master-LFO 1",
-    "Master-LFO 2", "EG 1",         "EG 2",  "Note",  "Velocity"};
-constexpr std::array<std::string_view, 10> kDestinationEntries = {
-    "---DESTINATION---", "off",           "Tone Volume",     "Tone Pan",
-    "Tone Pitch",        "Tone Pan Start", "Filter1 Cutoff", "Filter2 Cutoff",
-    "Filter1 Resonance", "Filter2 Resonance"};
-constexpr std::array<std::string_view, 9> kSourceLabels = {
+// The pop-up lists: a title, then the codes' texts, so that a code is its entry's position - 1.
+constexpr std::string_view kSourceTitle = "---SOURCE---";
+constexpr std::string_view kDestinationTitle = "---DESTINATION---";
+constexpr std::array<std::string_view, kNumModSources> kSourceLabels = {
     "OFF", "LFO 1", "LFO 2", "MASTER-LFO1", "MASTER-LFO2", "EG 1", "EG 2", "NOTE", "VELOCITY"};
-constexpr std::array<std::string_view, 9> kDestinationLabels = {
+constexpr std::array<std::string_view, kNumModDestinations> kDestinationLabels = {
     "OFF",          "TONE VOLUME",    "TONE PAN",     "TONE PITCH",  "TONE PAN START",
     "FILTER1 CUTOFF", "FILTER2 CUTOFF", "FILTER1 RES.", "FILTER2 RES."};
 constexpr std::string_view kErrorLabel = "ERROR !";
-
-constexpr int code(ModSource s) { return static_cast<int>(s); }
-constexpr int code(ModDestination d) { return static_cast<int>(d); }
-constexpr int row(ModRow r) { return static_cast<int>(r); }
 
 bool isStaticSource(int source) {
     return source == code(ModSource::Note) || source == code(ModSource::Velocity);
@@ -126,7 +118,7 @@ void ModMatrix::drawWithReadout(CDrawContext* context, bool showReadout, int a, 
                                                       kWhiteCColor);
     CDrawContext& dc = image;
 
-    std::lock_guard lock(model.editLock());
+    const SynthModel::Edit edit = model.edit();
     const int source = field(row(ModRow::Source));
     const int destination = field(row(ModRow::Destination));
     // Fields outside their ranges are kept in the program but drawn at the nearest limit.
@@ -155,8 +147,8 @@ void ModMatrix::drawWithReadout(CDrawContext* context, bool showReadout, int a, 
     // The transfer line, bent through the middle point for note and velocity.
     dc.setFrameColor(valid ? kValidLine : kInvalidLine);
     dc.moveTo(CPoint(kGraphLeft, kGraphBottom - start));
-    const bool bent = isStaticSource(source) && midCopies >= 1 && midCopies <= kMaxMidCopies;
-    if (bent && midCopies == kMaxMidCopies) {
+    const bool bent = isStaticSource(source) && midCopies >= 1 && midCopies <= kMaxMidMultiplicity;
+    if (bent && midCopies == kMaxMidMultiplicity) {
         dc.lineTo(CPoint(midX + kGraphLeft, kGraphBottom - midY));
         dc.lineTo(CPoint(kGraphRight, kGraphBottom - end));
     } else if (bent) {
@@ -184,8 +176,9 @@ void ModMatrix::drawWithReadout(CDrawContext* context, bool showReadout, int a, 
     for (std::size_t j = 0; j < dest.size(); ++j) {
         if (dest[j] == ' ') continue;
         const int top = kDestTop + kDestCell * static_cast<int>(j);
-        dc.drawString(dest.substr(j, 1), CRect(kDestLeft, top, kDestRight, top + kDestCell),
-                      false, kCenterText);
+        // The cell is lower than the font's line: the capitals are centred, whole.
+        dc.drawCapitals(dest.substr(j, 1), CRect(kDestLeft, top, kDestRight, top + kDestCell),
+                        kCenterText);
     }
 
     if (showReadout) {
@@ -217,7 +210,7 @@ void ModMatrix::mouse(CDrawContext* context, CPoint& where, long buttons) {
         } else {
             std::optional<Drag> drag;
             {
-                std::lock_guard lock(model.editLock());
+                const SynthModel::Edit edit = model.edit();
                 const int midX = field(row(ModRow::MidX));
                 const int midY = field(row(ModRow::MidY));
                 if (isStaticSource(field(row(ModRow::Source))) && std::abs(c - midX) < kMiddleHit &&
@@ -251,7 +244,7 @@ void ModMatrix::mouse(CDrawContext* context, CPoint& where, long buttons) {
 }
 
 void ModMatrix::dragStep(CDrawContext* context, Drag drag, const CPoint& where) {
-    std::lock_guard lock(model.editLock());
+    SynthModel::Edit edit = model.edit();
     const int lx = where.x - offsetX;
     const int ly = where.y - offsetY;
     const int amount = std::clamp(kGraphBottom - ly, 0, kMaxAmount);
@@ -259,35 +252,38 @@ void ModMatrix::dragStep(CDrawContext* context, Drag drag, const CPoint& where) 
     case Drag::Middle: {
         const int midX = std::clamp(lx - kGraphLeft, kMinMidX, kMaxMidX);
         write(row(ModRow::MidX), midX);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         write(row(ModRow::MidY), amount);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
+        edit.unlock();  // drawing takes the lock itself
         drawWithReadout(context, true, midX, amount);
         break;
     }
     case Drag::Start:
         write(row(ModRow::StartAmount), amount);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         if (isBipolarSource()) {
             write(row(ModRow::EndAmount), kMaxAmount - amount);
-            model.renderModResponse(route);
+            edit.renderModResponse(route);
         }
+        edit.unlock();  // drawing takes the lock itself
         drawWithReadout(context, true, 0, amount);
         break;
     case Drag::End:
         write(row(ModRow::EndAmount), amount);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         if (isBipolarSource()) {
             write(row(ModRow::StartAmount), kMaxAmount - amount);
-            model.renderModResponse(route);
+            edit.renderModResponse(route);
         }
+        edit.unlock();  // drawing takes the lock itself
         drawWithReadout(context, true, kEndColumn, amount);
         break;
     }
 }
 
 void ModMatrix::rightPress(int lx, int ly) {
-    std::lock_guard lock(model.editLock());
+    SynthModel::Edit edit = model.edit();
     const int e = lx - kLeftStripEdge;
     const int midX = field(row(ModRow::MidX));
     const int midY = field(row(ModRow::MidY));
@@ -296,22 +292,22 @@ void ModMatrix::rightPress(int lx, int ly) {
     if (noteOrVelocity && copies == 0) {
         // A middle point where the press is.
         write(row(ModRow::MidX), std::clamp(e, kMinMidX, kMaxMidX));
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         write(row(ModRow::MidY), std::clamp(kMaxAmount - ly, 0, kMaxAmount));
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
         write(row(ModRow::MidMultiplicity), 1);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
     } else if (noteOrVelocity && std::abs(e - midX) < kMiddleHit &&
                std::abs(kGraphBottom - midY - ly) < kMiddleHit) {
         // Soft, tighter, sharp, gone.
-        write(row(ModRow::MidMultiplicity), copies >= 1 && copies < kMaxMidCopies ? copies + 1 : 0);
-        model.renderModResponse(route);
+        write(row(ModRow::MidMultiplicity), copies >= 1 && copies < kMaxMidMultiplicity ? copies + 1 : 0);
+        edit.renderModResponse(route);
     } else if (std::abs(e) < kEndHit) {
         write(row(ModRow::StartAmount), 0);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
     } else if (std::abs(e - kEndColumn) < kEndHit) {
         write(row(ModRow::EndAmount), kMaxAmount);
-        model.renderModResponse(route);
+        edit.renderModResponse(route);
     }
 }
 
@@ -320,10 +316,12 @@ std::unique_ptr<COptionMenu> ModMatrix::makeMenu(Menu which, const CPoint& at) {
         CRect(at.x, at.y + kMenuDrop, at.x, at.y + kMenuDrop), menuListener, getTag(), nullptr, 0);
     menu->setScheme(&listScheme);
     if (which == Menu::Source) {
-        for (std::string_view e : kSourceEntries)
+        menu->addEntry(kSourceTitle);
+        for (std::string_view e : kModSourceTexts)
             menu->addEntry(e);
     } else {
-        for (std::string_view e : kDestinationEntries)
+        menu->addEntry(kDestinationTitle);
+        for (std::string_view e : kModDestinationTexts)
             menu->addEntry(e);
     }
     return menu;
@@ -341,12 +339,12 @@ void ModMatrix::runMenu(CDrawContext* context, Menu which, CPoint& where) {
     const int picked = menu->getCurrent();
     shown->removeView(menu.get());
     if (picked <= 0) return;  // the title, or nothing picked
-    std::lock_guard lock(model.editLock());
+    SynthModel::Edit edit = model.edit();
     if (which == Menu::Source) {
         write(row(ModRow::Source), picked - 1);
         if (isBipolarSource()) {
             write(row(ModRow::EndAmount), kMaxAmount - field(row(ModRow::StartAmount)));
-            model.renderModResponse(route);
+            edit.renderModResponse(route);
         }
     } else {
         write(row(ModRow::Destination), picked - 1);

@@ -19,31 +19,6 @@ namespace Gui {
 
 class EditHistory;
 
-// Source codes of a route.
-enum class ModSource : int {
-    Off = 0,
-    Lfo1,
-    Lfo2,
-    MasterLfo1,
-    MasterLfo2,
-    Eg1,
-    Eg2,
-    Note,
-    Velocity,
-};
-// Destination codes of a route.
-enum class ModDestination : int {
-    Off = 0,
-    ToneVolume,
-    TonePan,
-    TonePitch,
-    TonePanStart,
-    Filter1Cutoff,
-    Filter2Cutoff,
-    Filter1Resonance,
-    Filter2Resonance,
-};
-
 class ModMatrix : public CControl {
 public:
     static constexpr int kWidth = 148;
@@ -55,9 +30,6 @@ public:
     static constexpr int kGraphLeft = 18;
     static constexpr int kGraphRight = 145;
     static constexpr int kGraphBottom = 128;
-    static constexpr int kMaxAmount = 127;
-    static constexpr int kMinMidX = 1;
-    static constexpr int kMaxMidX = 126;
 
     static constexpr CColor kGuide{220, 220, 220};
     static constexpr CColor kPanText{64, 64, 64};

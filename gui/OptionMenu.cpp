@@ -2,13 +2,12 @@
 
 #include <cmath>
 
-#include "model/SynthModel.h"
+#include "model/Parameters.h"
 
 namespace Gui {
 
-OptionMenu::OptionMenu(SynthModel& model, const CRect& size, CControlListener* listener, long tag,
-                       CBitmap* background)
-    : COptionMenu(size, listener, tag, background, kCheckStyle), model(model),
+OptionMenu::OptionMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
+    : COptionMenu(size, listener, tag, background, kCheckStyle),
       listScheme(std::make_unique<COptionMenuScheme>()) {
     const ChoiceList list = listOf(static_cast<int>(tag));
     for (int i = 0; i < listSize(list); ++i)
@@ -34,12 +33,7 @@ void OptionMenu::setValue(float x) {
     if (!std::isfinite(x)) return;
     const float truncated = std::trunc(x);
     if (truncated < 0.0f || truncated >= static_cast<float>(getNbEntries())) return;
-    const int idx = static_cast<int>(truncated);
     COptionMenu::setValue(x);
-    int separators = 0;
-    for (int i = 0; i < idx; ++i)
-        separators += isSeparator(i) ? 1 : 0;
-    model.writeChoice(static_cast<int>(getTag()), idx - separators);
 }
 
 void OptionMenu::setFromParameter(float v) {

@@ -1,13 +1,11 @@
-// The menu of an enumerated parameter 0..15. Besides showing the selected entry it keeps the
-// model's decoded choice for the parameter: the selected entry counted without separators.
+// The menu of an enumerated parameter 0..15: it shows the selected entry. The model keeps the
+// decoded choice; a picked entry reaches it as a parameter value through the plug-in.
 #pragma once
 
 #include <memory>
 
 #include "platform/toolkit/COptionMenu.h"
 #include "platform/toolkit/COptionMenuScheme.h"
-
-class SynthModel;
 
 namespace Gui {
 
@@ -20,12 +18,11 @@ public:
     static constexpr CColor kListHighlightText{0, 0, 60};
 
     // The entries are those of the parameter's list; tag is the parameter 0..15.
-    OptionMenu(SynthModel& model, const CRect& size, CControlListener* listener, long tag,
-               CBitmap* background);
+    OptionMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* background);
     ~OptionMenu() override;
 
-    // x names an entry (truncated); it becomes the selected one and its choice goes into the
-    // model. Values naming no entry change nothing. Any thread.
+    // x names an entry (truncated); it becomes the selected one. Values naming no entry change
+    // nothing. Any thread.
     void setValue(float x) override;
     // Selects the entry for a parameter value 0..1 (the list's decoding). Any thread.
     void setFromParameter(float v);
@@ -34,7 +31,6 @@ public:
     static void applyListColours(COptionMenuScheme& scheme);
 
 private:
-    SynthModel& model;
     std::unique_ptr<COptionMenuScheme> listScheme;
 };
 

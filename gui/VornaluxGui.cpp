@@ -81,7 +81,7 @@ VornaluxGui::~VornaluxGui() {
 void VornaluxGui::makeMenu(int param) {
     const MenuPlace& place = kMenus[static_cast<std::size_t>(param)];
     menus[static_cast<std::size_t>(param)] =
-        std::make_unique<Gui::OptionMenu>(model, place.rect, this, param, bitmapFor(place.bitmap));
+        std::make_unique<Gui::OptionMenu>(place.rect, this, param, bitmapFor(place.bitmap));
 }
 
 void VornaluxGui::makeKnob(int param) {
@@ -146,10 +146,7 @@ void VornaluxGui::close() { AEffGUIEditor::close(); }
 
 void VornaluxGui::setParameter(VstInt32 index, float /*value*/) {
     if (isEnumParam(index)) {
-        const float stored = model.storedParam(index);
-        menus[static_cast<std::size_t>(index)]->setFromParameter(stored);
-        // The model renews the spectrum or the levels that the new choice asks for.
-        model.applyEnumValue(index, stored);
+        menus[static_cast<std::size_t>(index)]->setFromParameter(model.storedParam(index));
     } else if (isValidParam(index)) {
         const float stored = model.storedParam(index);
         knobs[static_cast<std::size_t>(index)]->setValue(stored);

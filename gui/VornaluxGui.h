@@ -2,8 +2,8 @@
 // menus of the enumerated parameters, a knob and a value display for each continuous one, the
 // toolbar, the wavetable drawing area, the four route boxes and the help picture. Every control
 // and bitmap is made in the constructor and lives until the destructor; a window only shows
-// them. The menus keep the model's decoded choices, so they follow every parameter change
-// whether or not a window is open. The drawing edits of the current program can be undone.
+// them. The controls follow every parameter change whether or not a window is open; the model,
+// not the editor, decodes the enumerated values. The drawing edits of the current program can be undone.
 #pragma once
 
 #include <array>
@@ -34,8 +34,8 @@ public:
     // A new frame in parentWindow (null: off-screen) showing the existing controls; true.
     bool open(void* parentWindow) override;
     void close() override;
-    // Brings the controls, and for 0..15 the model's choice, in line with the model's stored
-    // value of parameter index; value itself is not read. Any thread.
+    // Brings the controls in line with the model's stored value of parameter index; value itself
+    // is not read. Any thread.
     void setParameter(VstInt32 index, float value) override;
     // Redraws the views that show the model's points and routes. User-interface thread.
     void update() override;

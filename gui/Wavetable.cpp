@@ -89,11 +89,11 @@ void Wavetable::drawWithReadout(CDrawContext* context, bool showReadout, int x, 
     dc.drawLine(CPoint(0, kCentreRow), CPoint(kWidth, kCentreRow));
 
     {
-        std::lock_guard lock(model.editLock());
+        const SynthModel::Edit edit = model.edit();
         const int visible = model.editedWavetable();
 
         // Spectrum bars; those past the right edge would be clipped, so they are left out.
-        const float* spectrum = model.displaySpectrum();
+        const float* spectrum = edit.displaySpectrum();
         dc.setFrameColor(kBar);
         for (int k = 0; k < kSpectrumBins && k * kBarPitch < kWidth; ++k) {
             const double re = spectrum[k];
@@ -116,7 +116,7 @@ void Wavetable::drawWithReadout(CDrawContext* context, bool showReadout, int x, 
         }
 
         // The control points, by multiplicity.
-        for (const Point* p : model.points(visible)) {
+        for (const Point* p : edit.points(visible)) {
             const int cx = static_cast<int>(p->x * kPositionToColumn);
             const int cy = static_cast<int>(kMarkerCentreRow - kValueRows * p->y);
             dc.setFrameColor(markerColour(p->multiplicity));
@@ -144,9 +144,8 @@ void Wavetable::drawWithReadout(CDrawContext* context, bool showReadout, int x, 
     setDirty(false);
 }
 
-Point* Wavetable::hitPoint(int lx, int ly) const {
-    std::lock_guard lock(model.editLock());
-    for (Point* p : model.points(model.editedWavetable())) {
+Point* Wavetable::hitPoint(const SynthModel::Edit& edit, int lx, int ly) const {
+    for (Point* p : edit.points(model.editedWavetable())) {
         const double dx = p->x * kPositionToColumn - lx;
         const float dy = (1.0f - p->y) * kValueRows - static_cast<float>(ly);
         if (std::abs(dx) < kHitRadius && std::abs(dy) < static_cast<float>(kHitRadius)) return p;
@@ -163,27 +162,27 @@ void Wavetable::mouse(CDrawContext* context, CPoint& where, long buttons) {
     if (held == kLButton || held == kRButton) {
         EditScope scope(history);
         const bool left = held == kLButton;
-        std::unique_lock lock(model.editLock());
+        SynthModel::Edit edit = model.edit();
         const int table = model.editedWavetable();
-        Point* p = hitPoint(lx, ly);
+        Point* p = hitPoint(edit, lx, ly);
         if (p == nullptr || left) {
             if (p == nullptr) {
                 const float column = static_cast<float>(lx);
                 const auto x = static_cast<std::int32_t>(column * kColumnToPosition);
                 const float y = 1.0f - static_cast<float>(ly) * kRowToValue;
-                p = model.insertPoint(x, y, left ? kSoft : kSharp);
+                p = edit.insertPoint(x, y, left ? kSoft : kSharp);
             }
             // A press on a free spot that lands on an existing point's position moves that point.
-            if (p != nullptr && !isEndPoint(model.points(table), p)) {
+            if (p != nullptr && !isEndPoint(edit.points(table), p)) {
                 const std::int32_t x = p->x;
-                lock.unlock();
+                edit.unlock();
                 dragFrom(context, table, x, where);
             }
         } else if (p->multiplicity < kSharp) {
             p->multiplicity = std::max(p->multiplicity, 0) + 1;
-            model.renderWavetable(table);
-        } else if (!isEndPoint(model.points(table), p)) {
-            model.erasePoint(p);
+            edit.renderWavetable(table);
+        } else if (!isEndPoint(edit.points(table), p)) {
+            edit.erasePoint(p);
         }
     }
     draw(context);
@@ -193,9 +192,9 @@ void Wavetable::dragPoint(CDrawContext* context, Point* p, CPoint where) {
     int table = 0;
     std::int32_t x = 0;
     {
-        std::lock_guard lock(model.editLock());
+        const SynthModel::Edit edit = model.edit();
         table = model.editedWavetable();
-        if (p == nullptr || isEndPoint(model.points(table), p)) return;
+        if (p == nullptr || isEndPoint(edit.points(table), p)) return;
         x = p->x;
     }
     dragFrom(context, table, x, where);
@@ -221,9 +220,9 @@ void Wavetable::dragFrom(CDrawContext* context, int table, std::int32_t x, CPoin
 bool Wavetable::dragStep(CDrawContext* context, int table, std::int32_t& x, const CPoint& where) {
     // The lock is held for one step only; between moves the point is found again by position,
     // since another thread may have replaced the set meanwhile.
-    std::lock_guard lock(model.editLock());
+    SynthModel::Edit edit = model.edit();
     if (model.editedWavetable() != table) return false;
-    PointSet& set = model.editablePoints(table);
+    PointSet& set = edit.editablePoints(table);
     Point* p = set.find(x);
     if (p == nullptr || isEndPoint(set, p)) return false;
     const std::int32_t lower = set.previous(p)->x + 1;
@@ -236,8 +235,9 @@ bool Wavetable::dragStep(CDrawContext* context, int table, std::int32_t& x, cons
     // Within its neighbours the point keeps its place in the set's order.
     p->x = position;
     p->y = value;
-    model.renderWavetable(table);
+    edit.renderWavetable(table);
     x = position;
+    edit.unlock();  // drawing takes the lock itself
     drawWithReadout(context, true, position, value);
     return true;
 }

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "gui/Layout.h"
+#include "model/SynthModel.h"
 #include "platform/toolkit/CColor.h"
 #include "platform/toolkit/CControl.h"
 
-class SynthModel;
 struct Point;
 
 namespace Gui {
@@ -55,7 +55,7 @@ public:
     void drawWithReadout(CDrawContext* context, bool showReadout, int x, float value);
     // The first point of the visible wavetable within 3 pixels of the local pixel (lx, ly) on
     // both axes, or null. The caller holds the model's edit lock while it uses the point.
-    Point* hitPoint(int lx, int ly) const;
+    Point* hitPoint(const SynthModel::Edit& edit, int lx, int ly) const;
     // Moves p with the mouse, within its neighbours, until no button or modifier is held; the
     // end points never move. The caller holds the edit lock at the call.
     void dragPoint(CDrawContext* context, Point* p, CPoint where);

@@ -4,8 +4,6 @@
 #include <bit>
 #include <cstdint>
 
-
-
 constexpr int kNumPrograms = 32;
 constexpr int kNumParams = 52;
 constexpr int kNumEnumParams = 16;
@@ -22,6 +20,8 @@ constexpr std::int32_t kOldTag = 808464994;
 
 // x and y of a control point in one cycle; multiplicity counts how often it enters the spline.
 constexpr std::int32_t kPointXMax = 8192;
+constexpr std::int32_t kMinMultiplicity = 1;  // a soft point
+constexpr std::int32_t kMaxMultiplicity = 3;  // a sharp point, passed through with a corner
 
 struct StoredPoint {
     std::int32_t x;             // 0..8192 across one cycle

@@ -1,238 +1,60 @@
 #include "model/SynthModel.h"
 
 #include <algorithm>
-#include <cmath>
+#include <atomic>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <numbers>
-#include <thread>
-#include <vector>
 
 #include "platform/resources/Resources.h"
 
 namespace {
 
-constexpr double kTwoPiOver32768 = 0.00019174759848570515;  // sine slot step, 2 pi / 32768
-constexpr double kUniformScale = 3.0518509447574615e-05;    // float nearest 1/32767
-constexpr double kOneOver127 = 0.007874015748031496;
-constexpr double kNoiseDeviation = 0.5;
-constexpr double kNote0Base = 6.875;                         // three semitones below note 0
-constexpr double kSemitoneExponent = 0.08333333333333333;   // 1/12
 constexpr int kBankFileHeaderSize = 160;
-constexpr int kFactoryFftSizes[Wavetable::kNumLevels] = {32768, 8192, 4096, 2048, 1024, 512, 256,
-                                                        128,   64,   32,   16,   8,    4};
-constexpr int kSpectrumLevel = 6;    // 256 samples: the level whose spectrum the editor shows
-constexpr int kSpectrumHarmonics = 64;
 constexpr int kBandLimitedFirst = 3;  // interpolation choices 3..5 build levels spectrally
-constexpr int kMaxMultiplicity = 3;
-
-// The classic linear congruential generator, one state per thread starting at 1, so that the
-// noise table is the same on every platform.
-int nextRandom() noexcept {
-    thread_local std::uint32_t state = 1;
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7fffu);
-}
-
-// The initial program's wavetable: a smooth, sine-like cycle.
-constexpr StoredPoint kInitialPoints[] = {
-    {0, 0.0f, 3}, {2047, 1.0f, 1}, {4095, 0.0f, 3}, {6143, -1.0f, 1}, {8192, 0.0f, 3}};
-
-// The initial program: "Init", default parameters, routes off, the smooth cycle everywhere.
-ProgramRecord initialProgram() {
-    ProgramRecord fresh{};
-    fresh.tag = kCurrentTag;
-    std::memcpy(fresh.name, "Init", 5);
-    for (int p = 0; p < kNumParams; ++p) fresh.params[p] = paramInfo(p).defaultValue;
-    for (int c = 0; c < kNumRoutes; ++c) {
-        fresh.modRows[static_cast<int>(ModRow::Source)][c] = 0;
-        fresh.modRows[static_cast<int>(ModRow::Destination)][c] = 0;
-        fresh.modRows[static_cast<int>(ModRow::StartAmount)][c] = 0;
-        fresh.modRows[static_cast<int>(ModRow::EndAmount)][c] = 127;
-        fresh.modRows[static_cast<int>(ModRow::MidX)][c] = 64;
-        fresh.modRows[static_cast<int>(ModRow::MidY)][c] = 64;
-        fresh.modRows[static_cast<int>(ModRow::MidMultiplicity)][c] = 1;
-    }
-    for (int t = 0; t < kNumWavetables; ++t) {
-        std::copy(std::begin(kInitialPoints), std::end(kInitialPoints), fresh.points[t]);
-        fresh.pointCounts[t] = static_cast<std::int32_t>(std::size(kInitialPoints));
-    }
-    return fresh;
-}
-
-template <typename T>
-T relaxedLoad(const T& value) noexcept {
-    return std::atomic_ref<T>(const_cast<T&>(value)).load(std::memory_order_relaxed);
-}
-
-template <typename T>
-void relaxedStore(T& target, T value) noexcept {
-    std::atomic_ref<T>(target).store(value, std::memory_order_relaxed);
-}
-
-// Copies a record word by word, each word written whole, because the audio thread may be
-// reading the parameters and routes of the record being overwritten (and a host its chunk).
-void copyWords(void* destination, const void* source, std::size_t bytes) noexcept {
-    auto* out = static_cast<std::uint32_t*>(destination);
-    const auto* in = static_cast<const unsigned char*>(source);
-    for (std::size_t i = 0; i < bytes / 4; ++i) {
-        std::uint32_t word;
-        std::memcpy(&word, in + 4 * i, 4);
-        relaxedStore(out[i], word);
-    }
-}
-
-// A chunk handed back from the model's own bank (what getChunk gave the host) is copied first,
-// each word of the bank read whole, since other threads may be writing parameters into it.
-std::vector<unsigned char> copyOfOwnMemory(const unsigned char* data, std::size_t size,
-                                           const Bank& bank) {
-    const auto from = reinterpret_cast<std::uintptr_t>(&bank);
-    const auto to = from + sizeof bank;
-    const auto* words = reinterpret_cast<std::uint32_t*>(const_cast<Bank*>(&bank));
-    std::vector<unsigned char> copy(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto at = reinterpret_cast<std::uintptr_t>(data + i);
-        if (at < from || at >= to) {
-            copy[i] = data[i];
-            continue;
-        }
-        const std::uint32_t word = relaxedLoad(words[(at - from) / 4]);
-        copy[i] = reinterpret_cast<const unsigned char*>(&word)[(at - from) % 4];
-    }
-    return copy;
-}
-
-bool overlaps(const void* data, std::size_t size, const Bank& bank) noexcept {
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const auto from = reinterpret_cast<std::uintptr_t>(&bank);
-    return begin < from + sizeof bank && from < begin + size;
-}
-
-std::int32_t readInt(const unsigned char* at) noexcept {
-    std::int32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-
-float readFloat(const unsigned char* at) noexcept {
-    float v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-
-// Byte offsets inside a program chunk of either layout.
-struct ChunkLayout {
-    std::size_t size;
-    int paramCount;
-    std::size_t params, modRows, points, counts;
-};
-constexpr ChunkLayout kCurrentLayout{kProgramChunkSize, kNumParams, 28, 236, 348, 5148};
-constexpr ChunkLayout kOldLayout{kOldProgramChunkSize, kNumParams - 1, 28, 232, 344, 5144};
-
-// A program is refused when a value in it could not be played safely.
-bool programIsValid(const unsigned char* p, const ChunkLayout& layout) noexcept {
-    for (int i = 0; i < layout.paramCount; ++i) {
-        if (!std::isfinite(readFloat(p + layout.params + 4 * static_cast<std::size_t>(i)))) {
-            return false;
-        }
-    }
-    for (int t = 0; t < kNumWavetables; ++t) {
-        const std::int32_t count = readInt(p + layout.counts + 4 * static_cast<std::size_t>(t));
-        if (count < 0 || count > kMaxPoints) return false;
-        for (int j = 0; j < count; ++j) {
-            const unsigned char* point =
-                p + layout.points + static_cast<std::size_t>(1200 * t + 12 * j);
-            const std::int32_t x = readInt(point);
-            const float y = readFloat(point + 4);
-            const std::int32_t m = readInt(point + 8);
-            if (x < 0 || x > kPointXMax || !std::isfinite(y) || m < 1 || m > kMaxMultiplicity) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
-// The audio thread's accessors are lock-free by construction: every value they share is one of
-// these, read and written whole.
-static_assert(std::atomic_ref<float>::is_always_lock_free);
-static_assert(std::atomic_ref<double>::is_always_lock_free);
 static_assert(std::atomic_ref<std::int32_t>::is_always_lock_free);
-static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
-static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
-static_assert(std::atomic<ProgramRecord*>::is_always_lock_free);
-static_assert(std::atomic<std::thread::id>::is_always_lock_free);
 
-// ---- the edit lock ----
+SynthModel::Hold::Hold(const SynthModel& model) : model(model) {
+    if (model.tables.onAudioThread()) model.lockWaits.fetch_add(1, std::memory_order_relaxed);
+    lock = std::unique_lock(model.editMutex);
+    model.holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
 
+SynthModel::Hold::Hold(const SynthModel& model, std::try_to_lock_t) noexcept
+    : model(model), lock(model.editMutex, std::try_to_lock) {
+    if (lock.owns_lock()) model.holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+SynthModel::Hold::~Hold() { unlock(); }
+
+void SynthModel::Hold::unlock() noexcept {
+    if (!lock.owns_lock()) return;
+    model.holder.store(std::thread::id{}, std::memory_order_relaxed);
+    lock.unlock();
+}
+
+SynthModel::Edit::Edit(SynthModel& model) : model(model), lock(model) {}
 
 SynthModel::SynthModel(Start start) {
-    std::lock_guard lock(editMutex);
-    sampleRate.store(kDefaultSampleRate);
-    for (int level = 0; level < Wavetable::kNumLevels; ++level) {
-        fft[static_cast<std::size_t>(level)] = std::make_unique<Fft>(kFactoryFftSizes[level]);
-        fftByLevel.byLevel[level] = fft[static_cast<std::size_t>(level)].get();
-    }
-
-    // Level 0 of the fixed slots.
-    for (int k = 0; k < Wavetable::kLevel0Size; ++k) {
-        const double t = k / 8192.0;
-        levels.level0[index(Slot::Sine)][k] = static_cast<float>(std::sin(k * kTwoPiOver32768));
-        levels.level0[index(Slot::Saw)][k] = static_cast<float>(k / 16384.0 - 1.0);
-        levels.level0[index(Slot::Square)][k] = k < 16384 ? -1.0f : 1.0f;
-        levels.level0[index(Slot::Triangle)][k] =
-            static_cast<float>(k <= 8191 ? t : (k <= 24575 ? 2.0 - t : t - 4.0));
-    }
-    for (Slot s : {Slot::Silence, Slot::Sine, Slot::Saw, Slot::Square, Slot::Triangle}) {
-        buildTableUnlocked(index(s));
-    }
-
-    // Gaussian noise by Box-Muller, one value per pair of draws; a first draw of 0 is drawn
-    // again, since its logarithm is infinite.
-    for (int k = 0; k < kNoiseSize; ++k) {
-        int r1 = nextRandom();
-        while (r1 == 0) r1 = nextRandom();
-        const int r2 = nextRandom();
-        const double u1 = r1 * kUniformScale;
-        const double u2 = r2 * kUniformScale;
-        noiseTable[static_cast<std::size_t>(k)] = static_cast<float>(
-            std::cos(2.0 * std::numbers::pi * u2) * std::sqrt(-2.0 * std::log(u1)) * kNoiseDeviation);
-    }
-
-    for (int v = 0; v < kNumNotes; ++v) {
-        velocityMap[0][static_cast<std::size_t>(v)] = 1.0;
-        velocityMap[1][static_cast<std::size_t>(v)] = v * kOneOver127;
-        velocityMap[2][static_cast<std::size_t>(v)] = (127 - v) * kOneOver127;
-    }
-    updateNoteTables();
-
-    for (int i = 0; i < kNumPrograms; ++i) initProgram(i);
-    currentProgram.store(0);
-    bindProgram(0);
-    loadPoints();
-
+    const Hold lock = lockEdit();
+    bank.bind(0);
+    loadPointsLocked();
     if (start == Start::WithFactoryBank) {
         const ResourceBytes bankFile = findResource(kBankResourceType, kFactoryBankId);
         if (bankFile.data != nullptr && bankFile.size > kBankFileHeaderSize) {
-            readChunk(bankFile.data + kBankFileHeaderSize, bankFile.size - kBankFileHeaderSize,
-                      false);
+            if (bank.readChunk(bankFile.data + kBankFileHeaderSize,
+                               bankFile.size - kBankFileHeaderSize,
+                               false) != ProgramBank::Read::Refused) {
+                loadPointsLocked();
+            }
         }
     }
 }
 
 SynthModel::~SynthModel() = default;
 
-// ---- values the audio thread reads ----
-
-float SynthModel::getSampleRate() const noexcept { return sampleRate.load(std::memory_order_relaxed); }
-
-float SynthModel::storedParam(int i) const noexcept {
-    if (!isValidParam(i)) return 0.0f;
-    return relaxedLoad(params()[i]);
-}
+// ---- single values ----
 
 double SynthModel::param(Param p) const noexcept {
     const float v = storedParam(index(p));
@@ -242,248 +64,138 @@ double SynthModel::param(Param p) const noexcept {
 
 int SynthModel::readChoice(int i) const noexcept {
     if (!isEnumParam(i)) return 0;
-    return relaxedLoad(choice[static_cast<std::size_t>(i)]);
-}
-
-std::int32_t SynthModel::readModRow(ModRow row, int route) const noexcept {
-    const int r = static_cast<int>(row);
-    if (r < 0 || r >= kNumModRows || route < 0 || route >= kNumRoutes) return 0;
-    return relaxedLoad(modRow(r)[route]);
-}
-
-double SynthModel::readModResponse(int route, int key) const noexcept {
-    if (route < 0 || route >= kNumRoutes || key < 0 || key >= kResponseSize) return 0.0;
-    return relaxedLoad(modResponse[static_cast<std::size_t>(route)][static_cast<std::size_t>(key)]);
-}
-
-double SynthModel::readNotePhaseStep(int note) const noexcept {
-    return relaxedLoad(notePhaseStep[static_cast<std::size_t>(std::clamp(note, 0, kNumNotes - 1))]);
-}
-
-double SynthModel::readNoteFrequency(int note) const noexcept {
-    return relaxedLoad(noteFrequency[static_cast<std::size_t>(std::clamp(note, 0, kNumNotes - 1))]);
-}
-
-double SynthModel::velocityValue(int map, int velocity) const noexcept {
-    return velocityMap[static_cast<std::size_t>(std::clamp(map, 0, kNumVelocityMaps - 1))]
-                      [static_cast<std::size_t>(std::clamp(velocity, 0, kNumNotes - 1))];
-}
-
-OctaveTable SynthModel::octaveTable(int slot, int octave) const noexcept {
-    slot = std::clamp(slot, 0, kNumSlots - 1);
-    octave = std::clamp(octave, 0, Wavetable::kNumOctaves - 1);
-    // Sequentially consistent, like the block bracket, so that a block begun after a switch
-    // plays the new copy (which the rebuild relies on to rewrite the old one).
-    const int live = liveMips[static_cast<std::size_t>(slot)].load(std::memory_order_seq_cst);
-    const Wavetable::SlotMips& m = levels.mips[slot][live];
-    const int offset = Wavetable::mipOffset(octave + 1);
-    return {m.samples + offset, m.delta + offset,  m.cubic3 + offset,
-            m.cubic2 + offset,  m.cubic1 + offset, Wavetable::levelSize(octave + 1)};
-}
-
-const float* SynthModel::levelTable(int slot, int octave) const noexcept {
-    return octaveTable(slot, octave).samples;
-}
-
-void SynthModel::beginAudioBlock() noexcept {
-    editMutex.setAudioThread(std::this_thread::get_id());
-    audioEpoch.fetch_add(1, std::memory_order_seq_cst);
-}
-
-void SynthModel::endAudioBlock() noexcept { audioEpoch.fetch_add(1, std::memory_order_seq_cst); }
-
-// ---- single values ----
-
-void SynthModel::storeParam(int i, float value) noexcept {
-    if (!isValidParam(i)) return;
-    relaxedStore(params()[i], value);
+    return std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(choice[static_cast<std::size_t>(i)]))
+        .load(std::memory_order_relaxed);
 }
 
 void SynthModel::writeChoice(int i, int value) noexcept {
     if (!isEnumParam(i)) return;
-    relaxedStore(choice[static_cast<std::size_t>(i)], static_cast<std::int32_t>(value));
+    std::atomic_ref<std::int32_t>(choice[static_cast<std::size_t>(i)])
+        .store(static_cast<std::int32_t>(value), std::memory_order_relaxed);
 }
 
-void SynthModel::writeModRow(ModRow row, int route, std::int32_t value) noexcept {
-    const int r = static_cast<int>(row);
-    if (r < 0 || r >= kNumModRows || route < 0 || route >= kNumRoutes) return;
-    relaxedStore(modRow(r)[route], value);
+int SynthModel::editedWavetable() const noexcept {
+    return std::clamp(readChoice(index(Param::VisibleWavetable)), 0, kNumWavetables - 1);
+}
+
+bool SynthModel::spectralChoice() const noexcept {
+    return readChoice(index(Param::InterpolationType)) >= kBandLimitedFirst;
 }
 
 // ---- programs ----
 
-int SynthModel::getCurrentProgram() const noexcept {
-    return currentProgram.load(std::memory_order_relaxed);
-}
-
 void SynthModel::setSampleRate(float rate) {
-    // A rate that could not be played (zero, negative, not finite) changes nothing.
-    if (!(rate > 0.0f) || !std::isfinite(rate)) return;
-    std::lock_guard lock(editMutex);
-    sampleRate.store(rate, std::memory_order_relaxed);
-    updateNoteTables();
+    const Hold lock = lockEdit();
+    notes.setSampleRate(rate);
 }
 
 void SynthModel::updateNoteTables() {
-    std::lock_guard lock(editMutex);
-    const double a = std::pow(2.0, kSemitoneExponent);
-    double f = kNote0Base * a * a * a;
-    const double k = 8192.0 / static_cast<double>(getSampleRate());
-    for (std::size_t n = 0; n < kNumNotes; ++n) {
-        relaxedStore(noteFrequency[n], f);
-        relaxedStore(notePhaseStep[n], k * f);
-        f *= a;
-    }
+    const Hold lock = lockEdit();
+    notes.update();
+}
+
+void SynthModel::initProgramLocked(int i) noexcept {
+    if (i < 0 || i >= kNumPrograms) return;
+    bank.init(i);
+    writeChoice(index(Param::VisibleWavetable), 0);  // the first wavetable becomes the edited one
+    pointEditor.forgetClipboard();
 }
 
 void SynthModel::initProgram(int i) {
-    if (i < 0 || i >= kNumPrograms) return;
-    std::lock_guard lock(editMutex);
-    const ProgramRecord fresh = initialProgram();
-    relaxedStore(bank.bankTag, kCurrentTag);
-    copyWords(&bank.programs[i], &fresh, sizeof fresh);
-    writeChoice(index(Param::VisibleWavetable), 0);
-    clipboardFull = false;
+    const Hold lock = lockEdit();
+    initProgramLocked(i);
 }
 
 void SynthModel::bindProgram(int i) {
-    if (i < 0 || i >= kNumPrograms) return;
-    std::lock_guard lock(editMutex);
-    bound.store(&bank.programs[i], std::memory_order_release);
+    const Hold lock = lockEdit();
+    bank.bind(i);
+}
+
+void SynthModel::loadPointsLocked() {
+    for (int c = 0; c < kNumRoutes; ++c) renderModResponseLocked(c);
+    for (int t = 0; t < kNumWavetables; ++t) {
+        pointEditor.load(t, pointArray(t), static_cast<int>(pointCount()[t]));
+        renderWavetableLocked(t);
+    }
+    refreshDisplaySpectrumLocked();
 }
 
 void SynthModel::loadPoints() {
-    std::lock_guard lock(editMutex);
-    for (int c = 0; c < kNumRoutes; ++c) renderModResponse(c);
-    for (int t = 0; t < kNumWavetables; ++t) {
-        PointSet& set = pointSet[t];
-        set.clear();
-        const int count = std::clamp(static_cast<int>(pointCount()[t]), 0, kMaxPoints);
-        const StoredPoint* stored = pointArray(t);
-        for (int j = 0; j < count; ++j) {
-            set.add(stored[j].x, stored[j].y, stored[j].multiplicity);
-        }
-        renderWavetable(t);
-    }
-    refreshDisplaySpectrumUnlocked();
+    const Hold lock = lockEdit();
+    loadPointsLocked();
 }
 
 void SynthModel::switchProgram(int i) {
-    if (i < 0 || i >= kNumPrograms) return;
-    std::lock_guard lock(editMutex);
-    const int old = getCurrentProgram();
-    if (i == old) return;
-    storePoints(old);
-    currentProgram.store(i, std::memory_order_relaxed);
-    bindProgram(i);
-    loadPoints();
+    const Hold lock = lockEdit();
+    switchProgramLocked(i);
 }
 
-static_assert(offsetof(ProgramRecord, name) % 4 == 0 && kProgramNameSize % 4 == 0,
-              "the name is rewritten in whole words");
-
-void SynthModel::setProgramName(const char* name) {
-    if (name == nullptr) return;
-    std::lock_guard lock(editMutex);
-    // The name's words are rewritten whole; the bytes after the terminator keep what they held.
-    char* target = bank.programs[getCurrentProgram()].name;
-    auto* words = reinterpret_cast<std::uint32_t*>(target);
-    constexpr std::size_t kWords = kProgramNameSize / 4;
-    char edited[kProgramNameSize];
-    for (std::size_t w = 0; w < kWords; ++w) {
-        const std::uint32_t word = relaxedLoad(words[w]);
-        std::memcpy(edited + 4 * w, &word, 4);
-    }
-    std::size_t length = 0;
-    while (length < kProgramNameSize - 1 && name[length] != '\0') ++length;
-    std::memcpy(edited, name, length);
-    edited[length] = '\0';
-    copyWords(target, edited, kProgramNameSize);
-}
-
-void SynthModel::copyProgramName(int i, char* out, std::size_t capacity) const {
-    if (out == nullptr || capacity == 0) return;
-    if (i < 0 || i >= kNumPrograms) {
-        out[0] = '\0';
-        return;
-    }
-    std::lock_guard lock(editMutex);
-    const char* name = bank.programs[i].name;
-    std::size_t length = 0;
-    while (length < kProgramNameSize - 1 && name[length] != '\0') ++length;
-    length = std::min(length, capacity - 1);
-    std::memcpy(out, name, length);
-    out[length] = '\0';
-}
-
-void SynthModel::copyCurrentProgramName(char* out, std::size_t capacity) const {
-    std::lock_guard lock(editMutex);
-    copyProgramName(getCurrentProgram(), out, capacity);
-}
-
-bool SynthModel::chunkIsValid(const unsigned char* data, std::size_t size, bool isPreset,
-                              std::int32_t tag) {
-    if (tag == kOldTag) return size >= kOldLayout.size && programIsValid(data, kOldLayout);
-    if (isPreset) return size >= kCurrentLayout.size && programIsValid(data, kCurrentLayout);
-    if (size < static_cast<std::size_t>(kBankChunkSize)) return false;
-    for (int p = 0; p < kNumPrograms; ++p) {
-        if (!programIsValid(data + 4 + static_cast<std::size_t>(kProgramChunkSize) * p,
-                            kCurrentLayout)) {
-            return false;
-        }
-    }
+bool SynthModel::switchProgramIfFree(int i) {
+    const Hold lock(*this, std::try_to_lock);
+    if (!lock.held()) return false;
+    switchProgramLocked(i);
     return true;
 }
 
-int SynthModel::readChunk(const void* data, std::size_t size, bool isPreset) {
-    if (data == nullptr || size < 4) return 0;
-    std::lock_guard lock(editMutex);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    std::vector<unsigned char> own;
-    if (overlaps(data, size, bank)) {
-        own = copyOfOwnMemory(bytes, size, bank);
-        bytes = own.data();
-    }
-    const std::int32_t tag = readInt(bytes);
-    if (tag != kCurrentTag && tag != kOldTag) return 0;
-    if (!chunkIsValid(bytes, size, isPreset, tag)) return 0;
+void SynthModel::switchProgramLocked(int i) {
+    if (i < 0 || i >= kNumPrograms) return;
+    const int old = getCurrentProgram();
+    if (i == old) return;
+    storePointsLocked(old);
+    bank.bind(i);
+    loadPointsLocked();
+}
 
-    const int current = getCurrentProgram();
-    ProgramRecord& record = bank.programs[current];
-    if (tag == kOldTag) {
-        // Built from the initial program, not read back from the record, which other threads
-        // may be writing parameters into.
-        initProgram(current);
-        ProgramRecord updated = initialProgram();
-        std::memcpy(updated.name, bytes + 4, kProgramNameSize);
-        updated.name[kProgramNameSize - 1] = '\0';
-        std::memcpy(updated.params, bytes + kOldLayout.params, 4 * (kNumParams - 1));
-        updated.params[index(Param::MasterVolume)] = 1.0f;
-        std::memcpy(updated.modRows, bytes + kOldLayout.modRows, sizeof updated.modRows);
-        std::memcpy(updated.points, bytes + kOldLayout.points, sizeof updated.points);
-        std::memcpy(updated.pointCounts, bytes + kOldLayout.counts, sizeof updated.pointCounts);
-        copyWords(&record, &updated, sizeof updated);
-    } else if (isPreset) {
-        copyWords(&record, bytes, kProgramChunkSize);
-    } else {
-        copyWords(&bank, bytes, kBankChunkSize);
+void SynthModel::setProgramName(const char* name) {
+    const Hold lock = lockEdit();
+    bank.setName(name);
+}
+
+int SynthModel::readChunk(const void* data, std::size_t size, bool isPreset) {
+    const Hold lock = lockEdit();
+    return readChunkLocked(data, size, isPreset);
+}
+
+int SynthModel::readChunkIfFree(const void* data, std::size_t size, bool isPreset) {
+    const Hold lock(*this, std::try_to_lock);
+    return lock.held() ? readChunkLocked(data, size, isPreset) : -1;
+}
+
+int SynthModel::readChunkLocked(const void* data, std::size_t size, bool isPreset) {
+    const ProgramBank::Read read = bank.readChunk(data, size, isPreset);
+    if (read == ProgramBank::Read::Refused) return 0;
+    if (read == ProgramBank::Read::Old) {
+        // The old layout is read over the initial program, which also resets what goes with it.
+        writeChoice(index(Param::VisibleWavetable), 0);
+        pointEditor.forgetClipboard();
     }
-    bindProgram(current);
-    loadPoints();
+    bank.bind(getCurrentProgram());
+    loadPointsLocked();
     return 1;
 }
 
 const void* SynthModel::chunkData(bool isPreset, std::size_t& size) {
-    std::lock_guard lock(editMutex);
-    const int current = getCurrentProgram();
-    storePoints(current);
-    if (isPreset) {
-        size = kProgramChunkSize;
-        return &bank.programs[current];
-    }
-    size = kBankChunkSize;
-    return &bank;
+    const Hold lock = lockEdit();
+    storePointsLocked(getCurrentProgram());
+    return bank.chunk(isPreset, size);
 }
+
+const void* SynthModel::chunkDataIfFree(bool isPreset, std::size_t& size) noexcept {
+    size = 0;
+    const Hold lock(*this, std::try_to_lock);
+    if (!lock.held()) return nullptr;
+    storePointsLocked(getCurrentProgram());
+    return bank.chunk(isPreset, size);
+}
+
+bool SynthModel::setProgramNameIfFree(const char* name) noexcept {
+    const Hold lock(*this, std::try_to_lock);
+    if (!lock.held()) return false;
+    bank.setName(name);
+    return true;
+}
+
+// ---- enumerated values ----
 
 DecodedChoice SynthModel::applyEnumValue(int i, float value) {
     if (!isEnumParam(i)) return {0, 0};
@@ -497,100 +209,195 @@ DecodedChoice SynthModel::applyEnumValue(int i, float value) {
     } else {
         return decoded;
     }
-    if (editMutex.onAudioThread()) {
-        // Automation on the audio thread: never wait for the lock. What cannot run now runs at
-        // the next attempt (the plug-in tries before every block).
-        pendingWork.fetch_or(work, std::memory_order_relaxed);
-        trySettleTables();
+    if (tables.onAudioThread()) {
+        // Automation on the audio thread: no lock, no build. A non-audio thread does the work
+        // (the plug-in wakes its table worker).
+        pendingWork.fetch_or(work, std::memory_order_seq_cst);
     } else {
-        std::lock_guard lock(editMutex);
+        const Hold lock = lockEdit();
         pendingWork.fetch_or(work, std::memory_order_relaxed);
-        settleUnlocked();
+        settleLocked();
     }
     return decoded;
 }
 
-bool SynthModel::insideAudioBlock() const noexcept {
-    return editMutex.onAudioThread() && (audioEpoch.load(std::memory_order_seq_cst) & 1u) != 0;
+void SynthModel::setParameter(int i, float value) {
+    if (!isValidParam(i)) return;
+    storeParam(i, value);
+    if (isEnumParam(i)) applyEnumValue(i, value);
 }
 
-bool SynthModel::trySettleTables() noexcept {
-    if (pendingWork.load(std::memory_order_relaxed) == 0) return true;
-    // A rebuild may wait for the running block to end: never start one from inside it.
-    if (insideAudioBlock() || !editMutex.try_lock()) return false;
-    settleUnlocked();
-    editMutex.unlock();
-    return true;
+void SynthModel::decodeChoices() {
+    for (int i = 0; i < kNumEnumParams; ++i) applyEnumValue(i, storedParam(i));
 }
 
-void SynthModel::settleUnlocked() noexcept {
-    const std::uint32_t work = pendingWork.exchange(0, std::memory_order_relaxed);
+void SynthModel::settlePendingTables() {
+    if (!hasPendingTableWork()) return;
+    const Hold lock = lockEdit();
+    settleLocked();
+}
+
+void SynthModel::settleLocked() noexcept {
+    const std::uint32_t work = pendingWork.exchange(0, std::memory_order_seq_cst);
     if ((work & kPendingMethod) != 0) {
         // Levels depend only on whether the build is spectral; the same method gives the same
         // levels, so only slots built by the other method are rebuilt.
-        const bool spectral = readChoice(index(Param::InterpolationType)) >= kBandLimitedFirst;
+        const bool spectral = spectralChoice();
         for (int slot = 0; slot < kNumSlots; ++slot) {
-            if (builtSpectral[static_cast<std::size_t>(slot)] != spectral) buildTableUnlocked(slot);
+            if (tables.builtSpectrally(slot) != spectral) buildTableLocked(slot);
         }
     }
-    if (work != 0) refreshDisplaySpectrumUnlocked();
+    if (work != 0) refreshDisplaySpectrumLocked();
 }
 
-int SynthModel::editedWavetable() const noexcept {
-    return std::clamp(readChoice(index(Param::VisibleWavetable)), 0, kNumWavetables - 1);
+// ---- control points ----
+
+template <typename EditFn>
+void SynthModel::editPoints(EditFn edit) {
+    const Hold lock = lockEdit();
+    const int e = editedWavetable();
+    if (edit(e)) renderWavetableLocked(e);
+}
+
+Point* SynthModel::insertPointLocked(std::int32_t x, float y, std::int32_t multiplicity) {
+    const int e = editedWavetable();
+    bool added = false;
+    Point* point = pointEditor.insert(e, x, y, multiplicity, added);
+    if (added) renderWavetableLocked(e);
+    return point;
+}
+
+Point* SynthModel::insertPoint(std::int32_t x, float y, std::int32_t multiplicity) {
+    const Hold lock = lockEdit();
+    return insertPointLocked(x, y, multiplicity);
+}
+
+void SynthModel::erasePointLocked(const Point* point) {
+    const int e = editedWavetable();
+    if (pointEditor.erase(e, point)) renderWavetableLocked(e);
+}
+
+void SynthModel::erasePoint(const Point* point) {
+    const Hold lock = lockEdit();
+    erasePointLocked(point);
+}
+
+void SynthModel::mirrorPoints() {
+    editPoints([&](int e) { return pointEditor.mirror(e); });
+}
+
+void SynthModel::invertPoints() {
+    editPoints([&](int e) { return pointEditor.invert(e); });
+}
+
+void SynthModel::shrinkPoints() {
+    editPoints([&](int e) { return pointEditor.shrink(e); });
+}
+
+void SynthModel::growPoints() {
+    editPoints([&](int e) { return pointEditor.grow(e); });
+}
+
+void SynthModel::clearPoints() {
+    editPoints([&](int e) { return pointEditor.clear(e); });
+}
+
+void SynthModel::presetSine() {
+    editPoints([&](int e) { return pointEditor.preset(e, PointEditor::Preset::Sine); });
+}
+
+void SynthModel::presetSaw() {
+    editPoints([&](int e) { return pointEditor.preset(e, PointEditor::Preset::Saw); });
+}
+
+void SynthModel::presetSquare() {
+    editPoints([&](int e) { return pointEditor.preset(e, PointEditor::Preset::Square); });
+}
+
+void SynthModel::presetPulse() {
+    editPoints([&](int e) { return pointEditor.preset(e, PointEditor::Preset::Pulse); });
+}
+
+void SynthModel::presetTriangle() {
+    editPoints([&](int e) { return pointEditor.preset(e, PointEditor::Preset::Triangle); });
+}
+
+void SynthModel::copyPoints() {
+    editPoints([&](int e) {
+        pointEditor.copy(e);
+        return false;
+    });
+}
+
+void SynthModel::pastePoints() {
+    editPoints([&](int e) { return pointEditor.paste(e); });
+}
+
+bool SynthModel::hasClipboard() const {
+    const Hold lock = lockEdit();
+    return pointEditor.hasClipboard();
+}
+
+void SynthModel::renderWavetableLocked(int t) noexcept {
+    if (t < 0 || t >= kNumWavetables) return;
+    const int slot = index(Slot::Wavetable1) + t;
+    pointEditor.renderSpline(t, tables.level0(slot));
+    // Levels 1..12 of the slot, and the editor's spectrum, which the build may have overwritten.
+    buildTableLocked(slot);
+    refreshDisplaySpectrumLocked();
+}
+
+void SynthModel::renderWavetable(int t) {
+    const Hold lock = lockEdit();
+    renderWavetableLocked(t);
+}
+
+void SynthModel::storePointsLocked(int i) noexcept {
+    if (i < 0 || i >= kNumPrograms) return;
+    for (int t = 0; t < kNumWavetables; ++t) pointEditor.store(t, bank.program(i));
+}
+
+void SynthModel::storePoints(int i) {
+    const Hold lock = lockEdit();
+    storePointsLocked(i);
+}
+
+// ---- routes ----
+
+void SynthModel::renderModResponseLocked(int route) noexcept {
+    const ResponseShape shape{readModRow(ModRow::StartAmount, route),
+                              readModRow(ModRow::EndAmount, route), readModRow(ModRow::MidX, route),
+                              readModRow(ModRow::MidY, route),
+                              readModRow(ModRow::MidMultiplicity, route)};
+    responses.render(route, shape);
+}
+
+void SynthModel::renderModResponse(int route) {
+    const Hold lock = lockEdit();
+    renderModResponseLocked(route);
 }
 
 // ---- mip levels ----
 
-void SynthModel::waitForRetiredBuffer(int slot) noexcept {
-    // The copy about to be rewritten was live until the last switch; a block that was running
-    // then may still read it, so wait for that block (never the other way round).
-    const std::uint32_t epoch = retiredEpoch[static_cast<std::size_t>(slot)];
-    if ((epoch & 1u) == 0) return;
-    while (audioEpoch.load(std::memory_order_seq_cst) == epoch) std::this_thread::yield();
-}
-
-void SynthModel::buildTableUnlocked(int slot) noexcept {
-    if (slot < 0 || slot >= kNumSlots) return;
-    waitForRetiredBuffer(slot);
-    auto& live = liveMips[static_cast<std::size_t>(slot)];
-    const int target = 1 - live.load(std::memory_order_relaxed);
-    Wavetable::SlotMips& out = levels.mips[slot][target];
-    const bool spectral = readChoice(index(Param::InterpolationType)) >= kBandLimitedFirst;
-    if (spectral) {
-        Wavetable::buildSpectral(levels.level0[slot], out, spectra, fftByLevel);
-    } else {
-        Wavetable::buildAveraged(levels.level0[slot], out);
-    }
-    Wavetable::computeCompanions(out);
-    builtSpectral[static_cast<std::size_t>(slot)] = spectral;
-    live.store(static_cast<std::uint8_t>(target), std::memory_order_seq_cst);
-    retiredEpoch[static_cast<std::size_t>(slot)] = audioEpoch.load(std::memory_order_seq_cst);
-}
+void SynthModel::buildTableLocked(int slot) noexcept { tables.build(slot, spectralChoice()); }
 
 void SynthModel::buildTable(int slot) {
-    std::lock_guard lock(editMutex);
-    buildTableUnlocked(slot);
-    refreshDisplaySpectrumUnlocked();
+    const Hold lock = lockEdit();
+    buildTableLocked(slot);
+    refreshDisplaySpectrumLocked();
 }
 
 void SynthModel::rebuildAllTables() {
-    std::lock_guard lock(editMutex);
-    for (int slot = 0; slot < kNumSlots; ++slot) buildTableUnlocked(slot);
-    refreshDisplaySpectrumUnlocked();
+    const Hold lock = lockEdit();
+    for (int slot = 0; slot < kNumSlots; ++slot) buildTableLocked(slot);
+    refreshDisplaySpectrumLocked();
 }
 
 void SynthModel::refreshDisplaySpectrum() {
-    std::lock_guard lock(editMutex);
-    refreshDisplaySpectrumUnlocked();
+    const Hold lock = lockEdit();
+    refreshDisplaySpectrumLocked();
 }
 
-void SynthModel::refreshDisplaySpectrumUnlocked() noexcept {
-    const int slot = index(Slot::Wavetable1) + editedWavetable();
-    const OctaveTable table = octaveTable(slot, kSpectrumLevel - 1);
-    float* spectrum = spectra.at(kSpectrumLevel);
-    fftByLevel.byLevel[kSpectrumLevel]->forward(table.samples, spectrum);
-    const int half = Wavetable::levelSize(kSpectrumLevel) / 2;
-    std::fill(spectrum + kSpectrumHarmonics, spectrum + half, 0.0f);
-    std::fill(spectrum + half + kSpectrumHarmonics, spectrum + 2 * half, 0.0f);
+void SynthModel::refreshDisplaySpectrumLocked() noexcept {
+    tables.refreshSpectrum(index(Slot::Wavetable1) + editedWavetable());
 }

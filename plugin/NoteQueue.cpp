@@ -1,6 +1,7 @@
 #include "plugin/NoteQueue.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -15,8 +16,55 @@ constexpr int kControllerMonoOn = 126;
 
 }  // namespace
 
+NoteQueue::NoteQueue()
+    : events_(std::make_unique<NoteEvent[]>(kMinCapacity)),
+      scratch_(std::make_unique<NoteEvent[]>(kMinCapacity)),
+      capacity_(kMinCapacity) {}
+
+void NoteQueue::reserveForBlock(std::int32_t frames) noexcept {
+    const std::int64_t wanted =
+        std::clamp<std::int64_t>(std::int64_t{frames} * kEventsPerFrame, kMinCapacity, kMaxCapacity);
+    if (wanted <= capacity_) return;
+    const auto size = static_cast<std::size_t>(wanted);
+    std::unique_ptr<NoteEvent[]> events;
+    std::unique_ptr<NoteEvent[]> scratch;
+    try {
+        events = std::make_unique<NoteEvent[]>(size);
+        scratch = std::make_unique<NoteEvent[]>(size);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    std::copy(events_.get(), events_.get() + count_, events.get());
+    events_ = std::move(events);
+    scratch_ = std::move(scratch);
+    capacity_ = static_cast<int>(wanted);
+}
+
 void NoteQueue::push(const NoteEvent& event) noexcept {
-    if (count_ < kCapacity) events_[static_cast<std::size_t>(count_++)] = event;
+    if (count_ < capacity_) {
+        events_[static_cast<std::size_t>(count_++)] = event;
+        noteOnSearch_ = count_;
+    } else if (event.kind != NoteEventKind::NoteOn) {
+        pushReleaseWhenFull(event);
+    }
+    // A note-on that meets a full queue is dropped: it could only start a voice.
+}
+
+void NoteQueue::pushReleaseWhenFull(const NoteEvent& event) noexcept {
+    // Every entry above the latest note-on is a release, and releases at one offset give the same
+    // voices whatever their order, so the release may take the note-on's place in the list.
+    while (noteOnSearch_ > 0) {
+        NoteEvent& slot = events_[static_cast<std::size_t>(--noteOnSearch_)];
+        if (slot.kind == NoteEventKind::NoteOn) {
+            slot = event;
+            return;
+        }
+    }
+    // Only releases are queued: the last of them and this one become one all-notes-off at the
+    // later offset, which releases at least the voices the two would have released.
+    if (count_ == 0) return;
+    NoteEvent& last = events_[static_cast<std::size_t>(count_ - 1)];
+    last = {std::max(last.offset, event.offset), NoteEventKind::AllNotesOff, 0, 0};
 }
 
 void NoteQueue::decode(const VstEvents& list) noexcept {
@@ -53,8 +101,8 @@ void NoteQueue::prepare(int frames) noexcept {
         offset = std::clamp(offset, std::int32_t{0}, last);
     }
     // Bottom-up merge sort into the fixed scratch space: stable, no allocation, n log n.
-    NoteEvent* from = events_.data();
-    NoteEvent* to = scratch_.data();
+    NoteEvent* from = events_.get();
+    NoteEvent* to = scratch_.get();
     for (int width = 1; width < count_; width *= 2) {
         for (int lo = 0; lo < count_; lo += 2 * width) {
             const int mid = std::min(lo + width, count_);
@@ -66,5 +114,5 @@ void NoteQueue::prepare(int frames) noexcept {
         }
         std::swap(from, to);
     }
-    if (from != events_.data()) std::copy(from, from + count_, events_.data());
+    if (from != events_.get()) std::copy(from, from + count_, events_.get());
 }

@@ -2,10 +2,12 @@
 
 #include "gui/VornaluxGui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -43,19 +45,52 @@ Vornalux::Vornalux(audioMasterCallback audioMaster)
         setUniqueID(kUniqueId);
     }
     engine = std::make_unique<ToneEngine>(*model);
-    // The editor builds all its controls now, window or not; it registers itself (the base
-    // class owns it). An instance without its editor is discarded by the entry function.
+    // The editor builds all its controls now, window or not, and registers itself (the base
+    // class owns it). An instance whose editor cannot be built still plays: it reports no editor.
     try {
+        if (editorFailureForced.load(std::memory_order_relaxed)) throw std::runtime_error("forced");
         new VornaluxGui(this, *model);
     } catch (...) {
         setEditor(nullptr);  // the half-made editor is already gone
-        constructionFailed = true;
-        return;
     }
     syncEditor();
+    tableWorker = std::make_unique<TableWorker>([this] { runDeferredWork(); });
 }
 
-Vornalux::~Vornalux() = default;
+void Vornalux::forceEditorFailureForTesting(bool fail) noexcept {
+    editorFailureForced.store(fail, std::memory_order_relaxed);
+}
+
+Vornalux::~Vornalux() {
+    // The worker touches the model and the editor: it stops before either goes.
+    tableWorker.reset();
+}
+
+void Vornalux::wakeWorker() noexcept {
+    workAsked.fetch_add(1);
+    tableWorker->wake();
+}
+
+template <typename Attempt>
+bool Vornalux::unlessOthersEdit(Attempt attempt) {
+    for (;;) {
+        if (attempt()) return true;
+        const std::thread::id holder = model->editLockHolder();
+        if (holder != std::thread::id{} && holder != tableWorker->threadId()) return false;
+        std::this_thread::yield();
+    }
+}
+
+void Vornalux::runDeferredWork() {
+    const std::uint32_t asked = workAsked.load();
+    // The request stays visible (getProgram answers it) until the switch is done.
+    int program = requestedProgram.load();
+    const bool resync = resyncRequested.exchange(false);
+    if (program != kNoProgramRequest || resync) switchProgram(program);
+    requestedProgram.compare_exchange_strong(program, kNoProgramRequest);
+    model->settlePendingTables();
+    workDone.store(asked);
+}
 
 // ---- audio ----
 
@@ -65,9 +100,6 @@ VstInt32 Vornalux::processEvents(VstEvents* events) {
 }
 
 void Vornalux::render(float** outputs, VstInt32 frames) noexcept {
-    // Table work that automation on this thread had to leave runs now if the edit lock is free,
-    // outside the block bracket (a rebuild may wait for the running block).
-    model->trySettleTables();
     if (frames <= 0 || outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr) {
         notes.clear();
         return;
@@ -109,9 +141,12 @@ void Vornalux::process(float** /*inputs*/, float** outputs, VstInt32 sampleFrame
 // ---- parameters ----
 
 void Vornalux::setParameter(VstInt32 index, float value) {
-    // A value that could never be played is refused and changes nothing.
+    // A value that could never be played is refused and changes nothing; the rest is stored
+    // held to 0..1, the range the sound reads, so that the host reads back what plays.
     if (!isValidParam(index) || !std::isfinite(value)) return;
-    model->storeParam(index, value);
+    model->setParameter(index, std::clamp(value, 0.0f, 1.0f));
+    // Automation on the audio thread leaves its table work to the worker.
+    if (model->hasPendingTableWork()) wakeWorker();
     editorSetParameter(index);
 }
 
@@ -141,25 +176,58 @@ void Vornalux::getParameterDisplay(VstInt32 index, char* text) {
 bool Vornalux::canParameterBeAutomated(VstInt32 index) { return isValidParam(index); }
 
 void Vornalux::editorSetParameter(VstInt32 index) {
-    static_cast<VornaluxGui*>(editor)->setParameter(index, model->storedParam(index));
+    if (editor != nullptr) {
+        static_cast<VornaluxGui*>(editor)->setParameter(index, model->storedParam(index));
+    }
 }
 
 void Vornalux::syncEditor() {
+    model->decodeChoices();
     for (VstInt32 i = 0; i < kNumParams; ++i) editorSetParameter(i);
 }
 
 // ---- programs ----
 
-VstInt32 Vornalux::getProgram() { return model->getCurrentProgram(); }
+VstInt32 Vornalux::getProgram() {
+    const int requested = requestedProgram.load();
+    return requested != kNoProgramRequest ? requested : model->getCurrentProgram();
+}
 
 void Vornalux::setProgram(VstInt32 program) {
+    const bool valid = program >= 0 && program < kNumPrograms;
+    if (model->onAudioThread() && requestedProgram.load() == kNoProgramRequest) {
+        const int target = valid ? static_cast<int>(program) : kNoProgramRequest;
+        if (unlessOthersEdit([&] { return model->switchProgramIfFree(target); })) {
+            syncEditor();
+            if (model->hasPendingTableWork()) wakeWorker();
+            return;
+        }
+    }
+    if (model->onAudioThread()) {
+        // Another thread edits (or a switch is already waiting): the worker switches once the
+        // lock is free, and re-sends the values either way.
+        if (valid) requestedProgram.store(static_cast<int>(program));
+        resyncRequested.store(true);
+        wakeWorker();
+        return;
+    }
+    switchProgram(valid ? static_cast<int>(program) : kNoProgramRequest);
+}
+
+void Vornalux::switchProgram(VstInt32 program) {
     if (program >= 0 && program < kNumPrograms && program != model->getCurrentProgram()) {
         model->switchProgram(program);
     }
     syncEditor();
 }
 
-void Vornalux::setProgramName(char* name) { model->setProgramName(name); }
+void Vornalux::setProgramName(char* name) {
+    if (model->onAudioThread()) {
+        unlessOthersEdit([&] { return model->setProgramNameIfFree(name); });
+    } else {
+        model->setProgramName(name);
+    }
+}
 
 void Vornalux::getProgramName(char* name) {
     model->copyCurrentProgramName(name, kProgramNameSize);
@@ -173,11 +241,30 @@ bool Vornalux::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char
 
 VstInt32 Vornalux::getChunk(void** data, bool isPreset) {
     std::size_t size = 0;
-    *data = const_cast<void*>(model->chunkData(isPreset, size));
+    if (model->onAudioThread()) {
+        const void* chunk = nullptr;
+        unlessOthersEdit([&] { return (chunk = model->chunkDataIfFree(isPreset, size)) != nullptr; });
+        *data = const_cast<void*>(chunk);
+    } else {
+        *data = const_cast<void*>(model->chunkData(isPreset, size));
+    }
     return static_cast<VstInt32>(size);
 }
 
 VstInt32 Vornalux::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
+    if (model->onAudioThread()) {
+        // Refused while another thread edits, rather than waiting for it.
+        int result = 0;
+        if (byteSize > 0 && !unlessOthersEdit([&] {
+                result = model->readChunkIfFree(data, static_cast<std::size_t>(byteSize), isPreset);
+                return result >= 0;
+            })) {
+            return 0;
+        }
+        syncEditor();
+        if (model->hasPendingTableWork()) wakeWorker();
+        return result;
+    }
     const int result =
         byteSize > 0 ? model->readChunk(data, static_cast<std::size_t>(byteSize), isPreset) : 0;
     syncEditor();
@@ -188,6 +275,11 @@ void Vornalux::setSampleRate(float rate) {
     if (!(rate > 0.0f) || !std::isfinite(rate)) return;
     AudioEffectX::setSampleRate(rate);
     model->setSampleRate(rate);
+}
+
+void Vornalux::setBlockSize(VstInt32 size) {
+    AudioEffectX::setBlockSize(size);
+    notes.reserveForBlock(size);
 }
 
 void Vornalux::resume() { wantEvents(); }
@@ -242,12 +334,7 @@ AEffect* createVornalux(audioMasterCallback audioMaster) {
     if (audioMaster == nullptr) return nullptr;
     if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     try {
-        auto* instance = new Vornalux(audioMaster);
-        if (instance->failed()) {
-            delete instance;
-            return nullptr;
-        }
-        return instance->getAeffect();
+        return (new Vornalux(audioMaster))->getAeffect();
     } catch (...) {
         return nullptr;
     }

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "audio/ToneEngine.h"
 #include "model/SynthModel.h"
 #include "platform/vst2/AudioEffectX.h"
 #include "plugin/NoteQueue.h"
+#include "plugin/TableWorker.h"
 
 class Vornalux : public AudioEffectX {
 public:
@@ -19,8 +22,9 @@ public:
     explicit Vornalux(audioMasterCallback audioMaster);
     ~Vornalux() override;
 
-    // True when construction could not complete (the entry function then discards the instance).
-    bool failed() const { return constructionFailed; }
+    // Test hook: while set, building an instance's editor fails as it would without the
+    // resources an editor needs. The instance then plays and reports no editor.
+    static void forceEditorFailureForTesting(bool fail) noexcept;
 
     // Audio thread, no allocation; never waits for a lock.
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
@@ -35,7 +39,10 @@ public:
     void getParameterDisplay(VstInt32 index, char* text) override;
     bool canParameterBeAutomated(VstInt32 index) override;
 
-    // User-interface thread as a rule.
+    // User-interface thread as a rule. On the audio thread they never wait for another thread's
+    // edit: while one holds the edit lock, setProgram is handed to the table worker (getProgram
+    // answers the requested program until it is done), setChunk refuses (0), getChunk answers 0
+    // and setProgramName is dropped. With the lock free they run there as on any thread.
     VstInt32 getProgram() override;
     void setProgram(VstInt32 program) override;
     void setProgramName(char* name) override;
@@ -44,6 +51,9 @@ public:
     VstInt32 getChunk(void** data, bool isPreset) override;
     VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
     void setSampleRate(float rate) override;
+    // Sizes the note queue for blocks of this length: allocates, so the host calls it while
+    // not processing (as the interface asks).
+    void setBlockSize(VstInt32 size) override;
     void resume() override;
     VstIntPtr vendorSpecific(VstInt32 arg1, VstIntPtr arg2, void* ptr, float floatArg) override;
 
@@ -56,12 +66,25 @@ public:
     VstInt32 canDo(char* text) override;
 
     SynthModel& getModel() { return *model; }
+    // True once the table worker has done all it was asked; for tests. Any thread.
+    bool deferredWorkDone() const noexcept { return workDone.load() == workAsked.load(); }
 
 private:
-    // Sends every parameter of the current program to the editor side (the enumerated values are
-    // decoded into the model's choices there).
+    // Decodes the current program's enumerated values into the model's choices and sends every
+    // parameter to the editor, if there is one.
     void syncEditor();
     void editorSetParameter(VstInt32 index);
+    // Switches programs (or only re-sends the values) on a non-audio thread.
+    void switchProgram(VstInt32 program);
+    // The table worker's run: the program switch and the table work the audio thread left.
+    void runDeferredWork();
+    // Asks the table worker for a run. Any thread, the audio thread included.
+    void wakeWorker() noexcept;
+    // Runs attempt (an ...IfFree operation of the model) until it gets the edit lock, as long as
+    // the lock is free or held by the table worker, whose runs are short and wait for nobody
+    // while they hold it; false when another thread holds it. Audio thread.
+    template <typename Attempt>
+    bool unlessOthersEdit(Attempt attempt);
     void render(float** outputs, VstInt32 frames) noexcept;
 
     std::unique_ptr<SynthModel> model;
@@ -69,7 +92,13 @@ private:
     std::array<double, kMixFrames> mixLeft{};   // one slice of the left output
     std::array<double, kMixFrames> mixRight{};  // one slice of the right output
     NoteQueue notes;
-    bool constructionFailed = false;
+    static constexpr int kNoProgramRequest = -1;
+    std::atomic<int> requestedProgram{kNoProgramRequest};  // a switch the audio thread asked for
+    std::atomic<bool> resyncRequested{false};               // values to re-send after it
+    std::atomic<std::uint32_t> workAsked{0};                // worker runs asked for
+    std::atomic<std::uint32_t> workDone{0};                 // of them, done
+    std::unique_ptr<TableWorker> tableWorker;               // made last, stopped first
+    static inline std::atomic<bool> editorFailureForced{false};
 };
 
 // Creates one instance for a host; null when the host does not speak VST 2 or creation fails.

@@ -73,6 +73,19 @@ if [[ -f /usr/lib/vst/amsynth_vst.so ]]; then
     HOME=$amsynth_home build/host/vornalux-host validate /usr/lib/vst/amsynth_vst.so
     rm -rf "$amsynth_home"
 fi
+# Debian's DPF instruments and effects and LSP effects (VST 2 builds, installed by
+# install-deps.sh): each passes, with its known faults as expected failures. About 15 s in all.
+debian_plugins=(
+    /usr/lib/vst/Kars-vst.so /usr/lib/vst/Nekobi-vst.so /usr/lib/vst/MVerb-vst.so
+    /usr/lib/vst/3BandEQ-vst.so /usr/lib/vst/PingPongPan-vst.so
+    /usr/lib/vst/lsp-plugins/art-delay-stereo.so /usr/lib/vst/lsp-plugins/comp-delay-stereo.so
+    /usr/lib/vst/lsp-plugins/compressor-stereo.so
+    /usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so
+    /usr/lib/vst/lsp-plugins/slap-delay-stereo.so
+)
+for plugin in "${debian_plugins[@]}"; do
+    build/host/vornalux-host validate "$plugin" 2>/dev/null
+done
 
 # The Windows builds: 32-bit and 64-bit DLLs, host and tests cross-built with mingw-w64 and run
 # under wine, renders compared with this build's (whose native tools the cross builds use).

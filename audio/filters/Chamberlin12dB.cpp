@@ -14,11 +14,17 @@ constexpr double kTwoPiThirty = 188.49555921538757;      // 2 pi * 30 Hz, radian
 constexpr double kResonanceTop = static_cast<double>(0.99f);  // above it the damping is fixed
 constexpr double kMinDamping = static_cast<double>(0.01f);    // damping at full resonance
 constexpr double kClampMargin = static_cast<double>(0.01f);   // distance kept below 2 - q
+constexpr double kTopCutoff = 15360.0;                   // Hz at cutoff 1: 30 * 2 * 2^8
+constexpr double kNyquistOmega = 1.5707963267948966;     // pi / 2, radians per sample
 
 }  // namespace
 
 double Chamberlin12dB::omegaFor(double cutoff, double sampleRate) noexcept {
-    return std::exp2(kOctaves * clampUnit(cutoff)) * kTwoPiThirty / sampleRate;
+    const double omega = std::exp2(kOctaves * clampUnit(cutoff)) * kTwoPiThirty / sampleRate;
+    // Below 15360 Hz the top cutoffs put omega past pi, where f = 2 sin(omega) would stop the
+    // loop: there the cutoff stops at the Nyquist frequency (omega = pi/2, the largest f), so an
+    // open filter stays open.
+    return sampleRate < kTopCutoff && omega > kNyquistOmega ? kNyquistOmega : omega;
 }
 
 double Chamberlin12dB::dampingFor(double resonance) noexcept {
@@ -27,8 +33,8 @@ double Chamberlin12dB::dampingFor(double resonance) noexcept {
 }
 
 double Chamberlin12dB::clampFrequency(double f, double q) noexcept {
-    // The loop is stable for 0 <= f < 2 - q. A negative f (omega past pi, which happens only
-    // below 15360 Hz) would make it grow without bound, so it stops at 0.
+    // The loop is stable for 0 <= f < 2 - q. A negative f (omega past pi, which omegaFor no
+    // longer gives) would make it grow without bound, so it stops at 0.
     if (f >= 2.0 - q) {
         return 2.0 - q - kClampMargin;
     }

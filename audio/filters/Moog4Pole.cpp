@@ -13,6 +13,9 @@ namespace {
 constexpr double kOctaves = 8.0;                              // cutoff 0..1 spans eight octaves
 constexpr double kBaseFrequency = 120.0;                      // Hz at cutoff 0
 constexpr double kMinFrequency = static_cast<double>(0.0023f);  // lower bound of x
+constexpr double kFoldFrequency = 1.7907945170825985;  // x at which the fit below gives k = -1
+constexpr double kFoldRate = kBaseFrequency * 256.0 / kFoldFrequency;  // Hz, about 17154.4
+constexpr double kHighestOpen = 1.0;  // x kept at the lower rates, near the fit's maximum
 constexpr double kFitC1 = 3.2937;    // k = x (c1 - x (c3 x + c2)) - c0
 constexpr double kFitC2 = 0.59515;
 constexpr double kFitC3 = 0.69346;
@@ -64,7 +67,13 @@ const std::array<double, Moog4Pole::kTableSize> Moog4Pole::feedbackTable = {
 };
 
 double Moog4Pole::normalisedFrequency(double cutoff, double sampleRate) noexcept {
-    const double x = kBaseFrequency * std::exp2(kOctaves * clampUnit(cutoff)) / sampleRate;
+    double x = kBaseFrequency * std::exp2(kOctaves * clampUnit(cutoff)) / sampleRate;
+    // Below about 17154 Hz the top cutoffs pass x = 1.79, where the fit drives k to -1 and the
+    // ladder stops passing sound: there x stops at 1, the top of the fit (k = 0.99789), so an
+    // open filter stays open.
+    if (sampleRate < kFoldRate && x > kHighestOpen) {
+        x = kHighestOpen;
+    }
     return x < kMinFrequency ? kMinFrequency : x;
 }
 

@@ -37,10 +37,10 @@ void BM_WavetableDragStep(benchmark::State& state) {
     for (auto _ : state) {
         value = -value;
         {
-            std::lock_guard lock(model->editLock());
-            Point* p = model->editablePoints(0).find(4095);
+            SynthModel::Edit edit = model->edit();
+            Point* p = edit.editablePoints(0).find(4095);
             p->y = value;
-            model->renderWavetable(0);
+            edit.renderWavetable(0);
         }
         area.drawWithReadout(&context, true, 4095, value);
         benchmark::DoNotOptimize(context.image().at(300, 100));

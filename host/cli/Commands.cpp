@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "host/io/EventSchedule.h"
 #include "host/io/FileIo.h"
@@ -12,7 +14,13 @@
 #include "host/core/PluginInfo.h"
 #include "host/cli/ProgressBar.h"
 #include "host/core/Renderer.h"
+#include "host/io/RiffWavReader.h"
+#include "host/io/RiffWavWriter.h"
 #include "host/io/TempoMap.h"
+
+#ifdef VORNALUX_HAVE_LOUDNESS
+#include "host/io/Loudness.h"
+#endif
 
 namespace Host {
 
@@ -38,7 +46,7 @@ std::string decibels(double level) {
 }
 
 MidiFile readMidi(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = readWholeFile(path, "MIDI file");
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kMidiInput);
     try {
         return MidiFile::parse(bytes);
     } catch (const MidiFileError& error) {
@@ -46,7 +54,40 @@ MidiFile readMidi(const std::string& path) {
     }
 }
 
+constexpr int kAnalyzeBlock = 4096; // frames read at a time
+
+#ifdef VORNALUX_HAVE_LOUDNESS
+// Hands each block to the file and to the loudness meter.
+class MeteredSink : public AudioSink {
+public:
+    MeteredSink(AudioSink& target, LoudnessMeter& loudness) : file(target), meter(loudness) {}
+    void write(const float* const* channels, int frames) override {
+        file.write(channels, frames);
+        meter.add(channels, frames);
+    }
+
+private:
+    AudioSink& file;
+    LoudnessMeter& meter;
+};
+#endif
+
+void requireLoudness(const char* what) {
+    if (!loudnessAvailable()) {
+        throw UsageError(std::string(what) +
+                         " measures with libebur128, which this build does not have");
+    }
+}
+
 } // namespace
+
+bool loudnessAvailable() {
+#ifdef VORNALUX_HAVE_LOUDNESS
+    return true;
+#else
+    return false;
+#endif
+}
 
 void runInfo(const InfoOptions& options, std::ostream& out) {
     Plugin plugin(options.plugin);
@@ -94,13 +135,27 @@ void runRender(const RenderOptions& options, std::ostream& out) {
         loadPatchFile(plugin, options.preset, FxKind::Program);
     }
 
-    WavWriter wav(options.output, plugin.effect().numOutputs, static_cast<int>(options.rate),
-                  options.format);
-    ProgressBar bar("render", options.progress && ProgressBar::stderrIsTerminal());
+    if (options.loudness) {
+        requireLoudness("--loudness");
+    }
+    const int channels = plugin.effect().numOutputs;
+    RiffWavWriter wav(options.output, channels, static_cast<int>(options.rate), options.format);
+    AudioSink* sink = &wav;
+#ifdef VORNALUX_HAVE_LOUDNESS
+    std::unique_ptr<LoudnessMeter> meter;
+    std::unique_ptr<MeteredSink> metered;
+    if (options.loudness) {
+        meter = std::make_unique<LoudnessMeter>(channels, static_cast<int>(options.rate));
+        metered = std::make_unique<MeteredSink>(wav, *meter);
+        sink = metered.get();
+    }
+#endif
+    ProgressBar bar("render", options.progress && ProgressBar::stderrIsTerminal(),
+                    static_cast<double>(options.rate));
     Renderer renderer(plugin, options.block);
     plugin.resume();
     const RenderStats stats =
-        renderer.render(schedule.events, totalFrames, wav,
+        renderer.render(schedule.events, totalFrames, *sink,
                         [&bar](std::int64_t done, std::int64_t total) { bar.update(done, total); });
     plugin.suspend();
     bar.finish();
@@ -124,6 +179,35 @@ void runRender(const RenderOptions& options, std::ostream& out) {
             out << line;
         }
     }
+#ifdef VORNALUX_HAVE_LOUDNESS
+    if (meter) {
+        out << formatLoudness(meter->finish());
+    }
+#endif
+}
+
+void runAnalyze(const AnalyzeOptions& options, std::ostream& out) {
+    requireLoudness("analyze");
+#ifdef VORNALUX_HAVE_LOUDNESS
+    RiffWavReader file(options.input);
+    LoudnessMeter meter(file.channels(), file.sampleRate());
+    std::vector<std::vector<float>> samples;
+    std::vector<const float*> channels(static_cast<std::size_t>(file.channels()));
+    for (;;) {
+        const int frames = file.read(samples, kAnalyzeBlock);
+        if (frames == 0) {
+            break;
+        }
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            channels[c] = samples[c].data();
+        }
+        meter.add(channels.data(), frames);
+    }
+    out << formatLoudness(meter.finish());
+#else
+    (void)options;
+    (void)out;
+#endif
 }
 
 void runSave(const SaveOptions& options, std::ostream& /*out*/) {

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/io/WavWriter.h"
+#include "host/io/SampleFormat.h"
 
 namespace Host {
 
@@ -33,9 +33,17 @@ struct RenderOptions {
     std::string preset;
     std::string bank;
     SampleFormat format = SampleFormat::Float32;
-    bool stats = false;   // print peak and RMS per channel
-    bool progress = true; // progress bar, when standard error is a terminal
+    bool stats = false;    // print peak and RMS per channel
+    bool loudness = false; // print the loudness figures of the render
+    bool progress = true;  // progress line, when standard error is a terminal
 };
+
+struct AnalyzeOptions {
+    std::string input; // a WAV file
+};
+
+// Whether this build measures loudness (libebur128; the Windows builds have none).
+bool loudnessAvailable();
 
 struct SaveOptions {
     std::string plugin;
@@ -50,5 +58,7 @@ constexpr double kMaxRenderSeconds = 6 * 3600.0; // longest song plus tail rende
 void runInfo(const InfoOptions& options, std::ostream& out);
 void runRender(const RenderOptions& options, std::ostream& out);
 void runSave(const SaveOptions& options, std::ostream& out);
+// Prints the loudness figures of a WAV file, as render --loudness does for a render.
+void runAnalyze(const AnalyzeOptions& options, std::ostream& out);
 
 } // namespace Host

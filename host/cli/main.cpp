@@ -1,10 +1,13 @@
-// vornalux-host: a VST 2 host for the terminal (info, render, save, validate, edit, snapshot).
+// vornalux-host: a VST 2 host for the terminal (info, render, analyze, save, validate, edit,
+// snapshot).
 // Exit status: 0 success, 1 a failure of the plug-in or a file, 2 a usage error.
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 
@@ -20,6 +23,18 @@ enum ExitStatus : int { kSuccess = 0, kFailure = 1, kUsage = 2 };
 void addPluginArgument(CLI::App& command, std::string& plugin) {
     command.add_option("PLUGIN", plugin, "VST 2 module (.so)")->required();
 }
+
+// A range check lets NaN through (every comparison with it is false): numbers must be finite.
+const CLI::Validator kFinite(
+    [](std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() && !std::isfinite(value)) {
+            return text + " is not a finite number";
+        }
+        return std::string();
+    },
+    "");
 
 int fail(ExitStatus status, const std::string& message) {
     std::fprintf(stderr, "vornalux-host: error: %s\n", message.c_str());
@@ -44,7 +59,7 @@ int run(int argc, char** argv) {
     infoCommand->add_option("--bank", info.bank, "Load a bank file (.fxb) first");
 
     Host::RenderOptions render;
-    std::string format = "float";
+    std::string format = "f32";
     bool quiet = false;
     CLI::App* renderCommand =
         app.add_subcommand("render", "Play a Standard MIDI File through a plug-in into a WAV file");
@@ -60,15 +75,31 @@ int run(int argc, char** argv) {
     renderCommand->add_option("--program", render.program, "Program to play")
         ->check(CLI::Range(0, INT_MAX));
     renderCommand->add_option("--tail", render.tail, "Seconds rendered after the song's end")
+        ->check(kFinite)
         ->check(CLI::Range(0.0, 3600.0))
         ->capture_default_str();
     renderCommand->add_option("--preset", render.preset, "Program file (.fxp) to load");
     renderCommand->add_option("--bank", render.bank, "Bank file (.fxb) to load");
-    renderCommand->add_option("--format", format, "Sample format: float (32-bit) or pcm24")
-        ->check(CLI::IsMember({"float", "pcm24"}))
+    renderCommand
+        ->add_option("--format", format,
+                     "Sample format: f32 (32-bit float), s24 (24-bit) or s16 (16-bit with "
+                     "triangular dither); float and pcm24 are the older names of f32 and s24")
+        ->check(CLI::IsMember({"f32", "s24", "s16", "float", "pcm24"}))
         ->capture_default_str();
     renderCommand->add_flag("--stats", render.stats, "Print frames, peak and RMS per channel");
+    const std::string noLoudness =
+        Host::loudnessAvailable() ? "" : " (not in this build: it has no libebur128)";
+    renderCommand->add_flag("--loudness", render.loudness,
+                            "Print integrated loudness (LUFS), loudness range, true peak and DC "
+                            "per channel of the render" + noLoudness);
     renderCommand->add_flag("-q,--quiet", quiet, "No progress bar");
+
+    Host::AnalyzeOptions analyze;
+    CLI::App* analyzeCommand = app.add_subcommand(
+        "analyze", "Measure a WAV file as render --loudness measures a render: integrated "
+                   "loudness, loudness range, true peak and DC per channel, stereo width and "
+                   "mono-sum loss" + noLoudness);
+    analyzeCommand->add_option("FILE", analyze.input, "WAV file to measure")->required();
 
     Host::SaveOptions save;
     CLI::App* saveCommand = app.add_subcommand(
@@ -91,6 +122,7 @@ int run(int argc, char** argv) {
     validateCommand->add_option("--check", validate.only, "Run only this check (repeatable)")
         ->allow_extra_args(false);
     validateCommand->add_option("--timeout", validate.timeout, "Seconds one check may take")
+        ->check(kFinite)
         ->check(CLI::Range(1.0, 3600.0))
         ->capture_default_str();
     validateCommand->add_flag("--in-process", validate.inProcess,
@@ -128,7 +160,8 @@ int run(int argc, char** argv) {
     };
     if (!first.empty() && first[0] != '-' && !isSubcommand(first)) {
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
-                                "' (info, render, save, validate, edit or snapshot; see --help)");
+                                "' (info, render, analyze, save, validate, edit or snapshot; "
+                                "see --help)");
     }
 
     try {
@@ -147,10 +180,11 @@ int run(int argc, char** argv) {
         if (infoCommand->parsed()) {
             Host::runInfo(info, std::cout);
         } else if (renderCommand->parsed()) {
-            render.format =
-                format == "pcm24" ? Host::SampleFormat::Pcm24 : Host::SampleFormat::Float32;
+            render.format = Host::sampleFormatNamed(format).value_or(Host::SampleFormat::Float32);
             render.progress = !quiet;
             Host::runRender(render, std::cout);
+        } else if (analyzeCommand->parsed()) {
+            Host::runAnalyze(analyze, std::cout);
         } else if (saveCommand->parsed()) {
             Host::runSave(save, std::cout);
         } else if (validateCommand->parsed()) {

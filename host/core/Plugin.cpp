@@ -1,5 +1,6 @@
 #include "host/core/Plugin.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "host/io/FileIo.h"
 #include "host/core/HostError.h"
 #include "host/core/HostRecords.h"
+#include "host/core/ModuleFile.h"
 
 namespace Host {
 
@@ -47,6 +49,7 @@ void checkCount(const std::string& what, VstInt32 value, VstInt32 limit) {
 Plugin::Plugin(const std::string& path)
     : filePath(path), hostContext(std::make_unique<HostContext>()) {
     checkReadable(path);
+    checkModuleFile(path);
     library = std::make_unique<SharedLibrary>(path);
 
     EntryFunction entry = nullptr;
@@ -176,12 +179,35 @@ void Plugin::setChunk(std::span<const std::uint8_t> chunk, bool program, VstInt3
                         (program ? "program" : "bank"));
     }
 
+    if (giveChunk(chunk, program) == 0 && answerMeantRefusal(chunk, program)) {
+        throw HostError(std::string("the plug-in refused the ") + (program ? "program" : "bank"));
+    }
+}
+
+VstIntPtr Plugin::giveChunk(std::span<const std::uint8_t> chunk, bool program) {
     // One zero byte past the end: some plug-ins read their chunk as a zero-terminated text.
-    chunkBuffer.assign(chunk.begin(), chunk.end());
-    chunkBuffer.push_back(0);
-    // The answer is not checked: plug-ins differ on it (amsynth answers 0 to a chunk it loaded).
-    dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(chunk.size()),
-             chunkBuffer.data());
+    std::vector<std::uint8_t> bytes(chunk.begin(), chunk.end());
+    bytes.push_back(0);
+    chunkBuffer = std::move(bytes);
+    return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(chunk.size()),
+                    chunkBuffer.data());
+}
+
+bool Plugin::answerMeantRefusal(std::span<const std::uint8_t> sent, bool program) {
+    // Plug-ins differ on the answer (amsynth answers 0 to a chunk it loaded). One whose state now
+    // reads back as what was sent has loaded it, whatever it answered.
+    std::vector<std::uint8_t> state;
+    try {
+        state = getChunk(program);
+    } catch (const HostError&) {
+        return false; // no state to read back: the answer cannot be judged
+    }
+    if (std::ranges::equal(state, sent)) {
+        return false;
+    }
+    // Otherwise the plug-in gets its own state back: one that answers 1 to that means what it
+    // answers, and its 0 was a refusal.
+    return giveChunk(state, program) != 0;
 }
 
 void Plugin::processEvents(VstEvents* events) noexcept {

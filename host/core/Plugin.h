@@ -49,7 +49,9 @@ public:
     // The plug-in's state as an opaque chunk (program or bank), copied. Throws HostError when the
     // plug-in has no chunks or hands out none.
     std::vector<std::uint8_t> getChunk(bool program);
-    // Gives a chunk to the plug-in after announcing it (effBeginLoadProgram/Bank).
+    // Gives a chunk to the plug-in after announcing it (effBeginLoadProgram/Bank). Throws
+    // HostError when the plug-in refuses it: when it answers 0, and its state does not read back as
+    // the chunk, and it answers 1 when given its own state back (so its answers mean something).
     void setChunk(std::span<const std::uint8_t> chunk, bool program, VstInt32 fileVersion,
                   VstInt32 fileUniqueId, VstInt32 filePluginVersion, VstInt32 elementCount);
 
@@ -59,6 +61,9 @@ public:
     void processBlock(float** inputs, float** outputs, VstInt32 frames) noexcept;
 
 private:
+    VstIntPtr giveChunk(std::span<const std::uint8_t> chunk, bool program);
+    bool answerMeantRefusal(std::span<const std::uint8_t> sent, bool program);
+
     std::string filePath;
     std::unique_ptr<SharedLibrary> library;
     std::unique_ptr<HostContext> hostContext; // address stays fixed: the plug-in keeps it

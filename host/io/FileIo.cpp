@@ -1,5 +1,6 @@
 #include "host/io/FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,26 @@ std::filesystem::path pathFromArgument(const std::string& text) {
 #endif
 }
 
+void requireFolderOf(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t cut = path.find_last_of("/\\");
+#else
+    const std::size_t cut = path.find_last_of('/');
+#endif
+    if (cut == std::string::npos || cut == 0) {
+        return; // the current folder, or the root
+    }
+    const std::string folder = path.substr(0, cut);
+    std::error_code error;
+    const std::filesystem::path where = pathFromArgument(folder);
+    if (std::filesystem::is_directory(where, error)) {
+        return;
+    }
+    const bool exists = std::filesystem::exists(where, error);
+    throw HostError("cannot write " + path + ": folder " + folder +
+                    (exists ? " is not a folder" : " does not exist"));
+}
+
 namespace {
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -34,32 +55,63 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 } // namespace
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path, const std::string& what) {
-    const std::string context = "cannot read " + what + " " + path + ": ";
+namespace {
+
+std::string sizeText(std::uint64_t bytes) {
+    return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                  : std::to_string(bytes) + " bytes";
+}
+
+bool beginsWith(const std::vector<std::uint8_t>& bytes, std::string_view magic) {
+    if (bytes.size() < magic.size()) {
+        return false;
+    }
+    return std::equal(magic.begin(), magic.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+} // namespace
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path, const InputKind& kind) {
+    const std::string context = "cannot read " + std::string(kind.name) + " " + path + ": ";
+    const std::string tooLarge = "it is larger than " + sizeText(kind.maxBytes) + ", the limit for a " +
+                                 std::string(kind.name);
     std::error_code error;
-    if (std::filesystem::is_directory(pathFromArgument(path), error)) {
+    const std::filesystem::path file = pathFromArgument(path);
+    if (std::filesystem::is_directory(file, error)) {
         throw HostError(context + "it is a directory");
     }
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    if (std::filesystem::is_regular_file(file, error)) {
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error && size > kind.maxBytes) {
+            throw HostError(context + tooLarge);
+        }
+    }
+    FilePtr stream(std::fopen(path.c_str(), "rb"));
+    if (!stream) {
         throw HostError(context + std::strerror(errno));
     }
     std::vector<std::uint8_t> bytes;
     std::uint8_t block[1 << 16];
     for (;;) {
-        const std::size_t n = std::fread(block, 1, sizeof block, file.get());
+        const std::size_t n = std::fread(block, 1, sizeof block, stream.get());
         bytes.insert(bytes.end(), block, block + n);
-        if (n < sizeof block) {
+        if (bytes.size() > kind.maxBytes) {
+            throw HostError(context + tooLarge);
+        }
+        // The reader refuses a file with the wrong beginning: the rest is not needed.
+        if (n < sizeof block || !beginsWith(bytes, kind.magic)) {
             break;
         }
     }
-    if (std::ferror(file.get())) {
+    if (std::ferror(stream.get())) {
         throw HostError(context + std::strerror(errno));
     }
     return bytes;
 }
 
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    requireFolderOf(path);
     const std::string context = "cannot write " + path + ": ";
     FilePtr file(std::fopen(path.c_str(), "wb"));
     if (!file) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Host {
@@ -13,8 +14,26 @@ namespace Host {
 // ANSI code page (UTF-8 under vornalux-host's manifest), the encoding of the narrow file calls.
 std::filesystem::path pathFromArgument(const std::string& text);
 
-// Throws HostError "cannot read <what> <path>: <reason>".
-std::vector<std::uint8_t> readWholeFile(const std::string& path, const std::string& what);
+// Before a file is created: throws HostError "cannot write <path>: folder <folder> does not
+// exist" (or "is not a folder") when the folder the path names is missing. The folder is named
+// as the path spells it.
+void requireFolderOf(const std::string& path);
+
+// What a whole-file read expects: every such file begins with `magic` and holds at most
+// `maxBytes` bytes.
+struct InputKind {
+    std::string_view name; // "MIDI file": the word used in messages
+    std::string_view magic;
+    std::uint64_t maxBytes;
+};
+inline constexpr InputKind kMidiInput{"MIDI file", "MThd", std::uint64_t{64} << 20};
+inline constexpr InputKind kPatchInput{"patch file", "CcnK", std::uint64_t{256} << 20};
+
+// Throws HostError "cannot read <kind> <path>: <reason>", also for a file larger than the kind's
+// limit (the message names it). A file that does not begin with the kind's magic is read no
+// further than its first block, so that its reader refuses it at once (a device that never ends,
+// /dev/zero, too).
+std::vector<std::uint8_t> readWholeFile(const std::string& path, const InputKind& kind);
 // Throws HostError "cannot write <path>: <reason>".
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 

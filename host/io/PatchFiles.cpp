@@ -16,7 +16,7 @@ std::string idText(std::int32_t id) {
 }
 
 void load(Plugin& plugin, const std::string& path, std::optional<FxKind> expected) {
-    const std::vector<std::uint8_t> bytes = readWholeFile(path, "patch file");
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kPatchInput);
     FxFile file;
     try {
         file = FxFile::parse(bytes);

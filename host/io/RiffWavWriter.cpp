@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "host/core/HostError.h"
+#include "host/io/FileIo.h"
 
 namespace Host {
 
@@ -20,8 +21,22 @@ constexpr std::uint32_t kChunkHeader = 8;   // four-character id and 32-bit size
 constexpr double kPcm24Scale = 8388608.0;   // 2^23: full scale of 24-bit samples
 constexpr std::int32_t kPcm24Max = 8388607;
 constexpr std::int32_t kPcm24Min = -8388608;
+constexpr double kPcm16Scale = 32768.0; // 2^15: full scale of 16-bit samples
+constexpr std::int32_t kPcm16Max = 32767;
+constexpr std::int32_t kPcm16Min = -32768;
 
-int bytesPerSample(SampleFormat format) { return format == SampleFormat::Float32 ? 4 : 3; }
+int bytesPerSample(SampleFormat format) {
+    switch (format) {
+    case SampleFormat::Float32:
+        return 4;
+    case SampleFormat::Pcm24:
+        return 3;
+    case SampleFormat::Pcm16:
+        return 2;
+    }
+    return 4;
+}
+
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -55,6 +70,19 @@ std::int32_t toPcm24(float sample) {
 
 } // namespace
 
+std::optional<SampleFormat> sampleFormatNamed(std::string_view name) {
+    if (name == "f32" || name == "float") {
+        return SampleFormat::Float32;
+    }
+    if (name == "s24" || name == "pcm24") {
+        return SampleFormat::Pcm24;
+    }
+    if (name == "s16") {
+        return SampleFormat::Pcm16;
+    }
+    return std::nullopt;
+}
+
 RiffWavWriter::RiffWavWriter(const std::string& path, int channels, int sampleRate,
                              SampleFormat format)
     : filePath(path), channelCount(channels), rate(sampleRate), sampleFormat(format) {
@@ -66,11 +94,19 @@ RiffWavWriter::RiffWavWriter(const std::string& path, int channels, int sampleRa
                         std::to_string(channels) + " channels at " + std::to_string(sampleRate) +
                         " Hz");
     }
+    requireFolderOf(path);
     stream = std::fopen(path.c_str(), "wb");
     if (!stream) {
         throw HostError("cannot write " + path + ": " + std::strerror(errno));
     }
-    writeHeader();
+    try {
+        writeHeader();
+    } catch (const HostError&) {
+        // The destructor does not run for a refused constructor: close here.
+        std::fclose(stream);
+        stream = nullptr;
+        throw;
+    }
 }
 
 RiffWavWriter::~RiffWavWriter() {
@@ -146,6 +182,8 @@ void RiffWavWriter::write(const float* const* channels, int frames) {
                 std::uint32_t bits = 0;
                 std::memcpy(&bits, &sample, sizeof bits);
                 put32(block, bits);
+            } else if (sampleFormat == SampleFormat::Pcm16) {
+                put16(block, static_cast<std::uint16_t>(toPcm16(sample)));
             } else {
                 const auto value = static_cast<std::uint32_t>(toPcm24(sample));
                 block.push_back(static_cast<std::uint8_t>(value));
@@ -158,6 +196,31 @@ void RiffWavWriter::write(const float* const* channels, int frames) {
         fail(std::strerror(errno));
     }
     dataBytes += bytes;
+}
+
+// Rounded after adding triangular dither of one step (the sum of two uniform draws), clipped at
+// full scale. Digital silence stays silent: an exact 0 is written as 0, undithered, so that the
+// beginning and the tail of a render read as silence. Non-finite samples become 0.
+std::int32_t RiffWavWriter::toPcm16(float sample) {
+    if (!std::isfinite(sample) || sample == 0.0f) {
+        return 0;
+    }
+    auto uniform = [this]() {
+        // xorshift32: fast, and the same sequence for every file
+        ditherState ^= ditherState << 13;
+        ditherState ^= ditherState >> 17;
+        ditherState ^= ditherState << 5;
+        return static_cast<double>(ditherState) / 4294967296.0;
+    };
+    const double dither = uniform() - uniform(); // -1..1 steps, triangular
+    const double scaled = std::floor(static_cast<double>(sample) * kPcm16Scale + dither + 0.5);
+    if (scaled >= kPcm16Max) {
+        return kPcm16Max;
+    }
+    if (scaled <= kPcm16Min) {
+        return kPcm16Min;
+    }
+    return static_cast<std::int32_t>(scaled);
 }
 
 void RiffWavWriter::close() {

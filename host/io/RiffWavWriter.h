@@ -1,5 +1,5 @@
-// A WAV file written by our own code (RIFF chunks through stdio), for systems without libsndfile:
-// "fmt ", for float samples a "fact" chunk, then "data"; every number little-endian.
+// The host's WAV writer, the same on every system (RIFF chunks through stdio): "fmt ", for float
+// samples a "fact" chunk, then "data"; every number little-endian. 16-bit files are dithered.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@ namespace Host {
 
 class RiffWavWriter : public AudioSink {
 public:
-    // Creates the file and writes a header for zero frames; throws HostError when it cannot.
+    // Creates the file and writes a header for zero frames; throws HostError when it cannot
+    // ("cannot write out/x.wav: folder out does not exist").
     RiffWavWriter(const std::string& path, int channels, int sampleRate, SampleFormat format);
     ~RiffWavWriter() override;
     RiffWavWriter(const RiffWavWriter&) = delete;
@@ -29,6 +30,7 @@ public:
 private:
     void writeHeader();
     void finish(); // pad byte and final sizes
+    std::int32_t toPcm16(float sample);
     [[noreturn]] void fail(const std::string& reason);
 
     std::string filePath;
@@ -37,6 +39,7 @@ private:
     int rate;
     SampleFormat sampleFormat;
     std::uint64_t dataBytes = 0;     // bytes of samples written so far
+    std::uint32_t ditherState = 1;   // the 16-bit dither's random generator, same for every file
     std::vector<std::uint8_t> block; // one block, encoded and interleaved
 };
 

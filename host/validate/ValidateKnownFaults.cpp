@@ -7,6 +7,17 @@ namespace Host {
 namespace {
 
 constexpr std::int32_t kAmsynthId = fourCharCode('a', 'm', 's', 'y');
+constexpr std::int32_t kKarsId = fourCharCode('D', 'K', 'r', 's');
+constexpr std::int32_t kNekobiId = fourCharCode('D', 'N', 'e', 'k');
+constexpr std::int32_t kMVerbId = fourCharCode('M', 'V', 'r', 'b');
+constexpr std::int32_t kThreeBandEqId = fourCharCode('D', '3', 'E', 'Q');
+constexpr std::int32_t kPingPongPanId = fourCharCode('D', 'P', 'P', 'P');
+constexpr std::int32_t kCompDelayStereoId = fourCharCode('q', 'p', 'w', 'r');
+
+// Every DPF plug-in of Debian 12 (dpf-plugins-vst 1.6) has this one.
+constexpr std::string_view kDpfProgramNames =
+    "effGetProgramNameIndexed answers 1, with a name, for program numbers that do not exist "
+    "(negative ones and those past its last program)";
 
 } // namespace
 
@@ -35,6 +46,31 @@ const std::vector<KnownFault>& knownFaults() {
         {"amsynth", kAmsynthId, "state-damaged-chunks",
          "it reads chunks as text and asserts that every parameter name is known "
          "(Preset::getParameter), so a truncated bank chunk aborts the process"},
+        // DPF's plug-ins as Debian 12 ships them (dpf-plugins-vst, /usr/lib/vst/*-vst.so).
+        {"Kars", kKarsId, "query-program-names", kDpfProgramNames},
+        {"Nekobi", kNekobiId, "query-program-names", kDpfProgramNames},
+        {"MVerb", kMVerbId, "query-program-names", kDpfProgramNames},
+        {"3 Band EQ", kThreeBandEqId, "query-program-names", kDpfProgramNames},
+        {"Ping Pong Pan", kPingPongPanId, "query-program-names", kDpfProgramNames},
+        {"Nekobi", kNekobiId, "state-program-chunk",
+         "a fresh instance does not play what its parameters read: setting Tuning, Cutoff or "
+         "Env Mod to the value it reads back changes the sound, so an instance whose host "
+         "restores every parameter sounds unlike the one saved"},
+        {"Nekobi", kNekobiId, "state-bank-chunk",
+         "a fresh instance does not play what its parameters read: setting Tuning, Cutoff or "
+         "Env Mod to the value it reads back changes the sound, so an instance whose host "
+         "restores every parameter sounds unlike the one saved"},
+        {"3 Band EQ", kThreeBandEqId, "state-program-chunk",
+         "Low-Mid Freq reads back a value that, set again, moves the crossover by a rounding "
+         "step: a restored instance differs from the saved one by about 1e-28 (inaudible)"},
+        {"3 Band EQ", kThreeBandEqId, "state-bank-chunk",
+         "Low-Mid Freq reads back a value that, set again, moves the crossover by a rounding "
+         "step: a restored instance differs from the saved one by about 1e-28 (inaudible)"},
+        // LSP 1.2.5 as Debian 12 ships it (lsp-plugins-vst, /usr/lib/vst/lsp-plugins/).
+        {"Delay Compensator Stereo", kCompDelayStereoId, "block-size-8192",
+         "blocks of 8192 frames, announced with effSetBlockSize, overrun a buffer of its own "
+         "(valgrind: an invalid write just past a 16896-byte block inside "
+         "lsp-plugins-vst2-1.2.5.so), and the process crashes or aborts"},
     };
     return table;
 }

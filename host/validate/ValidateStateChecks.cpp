@@ -77,36 +77,68 @@ void editState(ValidateRig& rig) {
     }
 }
 
+std::vector<float> parameterValues(AEffect& e) {
+    std::vector<float> values;
+    for (VstInt32 i = 0; i < e.numParams; ++i) {
+        values.push_back(e.getParameter(&e, i));
+    }
+    return values;
+}
+
+// "N of M parameters are not restored exactly, e.g. ..." when `now` differs from `then`.
+void compareParameters(FaultList& faults, ValidateRig& restored, const std::vector<float>& then) {
+    AEffect& e = restored.effect();
+    int changed = 0;
+    std::string firstChanged;
+    for (VstInt32 i = 0; i < e.numParams && static_cast<std::size_t>(i) < then.size(); ++i) {
+        const float now = e.getParameter(&e, i);
+        const float before = then[static_cast<std::size_t>(i)];
+        if (now != before && changed++ == 0) {
+            firstChanged = parameterLabel(restored, i) + " is " + preciseNumber(now) +
+                           " after the restore, " + preciseNumber(before) + " before";
+        }
+    }
+    if (changed > 0) {
+        faults.add(std::to_string(changed) + " of " + std::to_string(e.numParams) +
+                   " parameters are not restored exactly, e.g. " + firstChanged);
+    }
+}
+
 CheckOutcome roundTrip(const ValidateTarget& target, ChunkKind kind) {
     ValidateRig original(target.path, {.announcedBlock = kPassageBlock});
     AEffect& a = original.effect();
     editState(original);
-
-    FaultList faults;
-    std::vector<float> paramsBefore;
-    paramsBefore.reserve(static_cast<std::size_t>(std::max(a.numParams, 0)));
-    for (VstInt32 i = 0; i < a.numParams; ++i) {
-        paramsBefore.push_back(a.getParameter(&a, i));
-    }
-
-    ValidateRig restored(target.path, {.announcedBlock = kPassageBlock});
-    AEffect& b = restored.effect();
-    if (b.numPrograms > 0) {
-        restored.plugin().setProgram(workProgram(b));
-    }
-
-    if (!original.plugin().hasFlag(effFlagsProgramChunks)) {
-        // No chunks: a host saves and restores the parameters one by one.
-        for (VstInt32 i = 0; i < a.numParams; ++i) {
-            b.setParameter(&b, i, paramsBefore[static_cast<std::size_t>(i)]);
-        }
-    } else {
-        const std::vector<std::uint8_t> saved = getChunk(original.plugin(), kind);
+    const bool chunks = original.plugin().hasFlag(effFlagsProgramChunks);
+    const std::vector<float> paramsSet = parameterValues(a);
+    std::vector<std::uint8_t> saved;
+    if (chunks) {
+        saved = getChunk(original.plugin(), kind);
         if (saved.empty()) {
             return CheckOutcome::fail(std::string("no ") + kindName(kind) + " chunk handed out");
         }
+    }
+
+    // Two fresh instances given the same state: whether the plug-in sounds the same each time
+    // decides whether the restore can be judged by its sound.
+    FaultList faults;
+    ValidateRig restored(target.path, {.announcedBlock = kPassageBlock});
+    ValidateRig twin(target.path, {.announcedBlock = kPassageBlock});
+    for (ValidateRig* rig : {&restored, &twin}) {
+        AEffect& b = rig->effect();
+        if (b.numPrograms > 0) {
+            rig->plugin().setProgram(workProgram(b));
+        }
+        if (!chunks) {
+            // No chunks: a host saves and restores the parameters one by one.
+            for (VstInt32 i = 0; i < a.numParams && i < b.numParams; ++i) {
+                b.setParameter(&b, i, paramsSet[static_cast<std::size_t>(i)]);
+            }
+            continue;
+        }
         markStep(std::string("effSetChunk of the ") + kindName(kind) + " into a fresh instance");
-        setChunk(restored.plugin(), kind, saved);
+        setChunk(rig->plugin(), kind, saved);
+    }
+    if (chunks) {
         const std::vector<std::uint8_t> back = getChunk(restored.plugin(), kind);
         if (back != saved) {
             faults.add(std::string("the ") + kindName(kind) +
@@ -114,43 +146,45 @@ CheckOutcome roundTrip(const ValidateTarget& target, ChunkKind kind) {
                        firstDifference(saved, back));
         }
     }
-    int changed = 0;
-    std::string firstChanged;
-    for (VstInt32 i = 0; i < a.numParams; ++i) {
-        const float now = b.getParameter(&b, i);
-        const float then = paramsBefore[static_cast<std::size_t>(i)];
-        if (now != then && changed++ == 0) {
-            firstChanged = parameterLabel(restored, i) + " is " + preciseNumber(now) +
-                           " after the restore, " + preciseNumber(then) + " before";
-        }
-    }
-    if (changed > 0) {
-        faults.add(std::to_string(changed) + " of " + std::to_string(a.numParams) +
-                   " parameters are not restored exactly, e.g. " + firstChanged);
-    }
+    AEffect& b = restored.effect();
     if (b.numPrograms > 0 && restored.plugin().dispatch(effGetProgram) != workProgram(b)) {
         faults.add("the restore changed the current program");
     }
 
-    original.setRecording(true);
-    restored.setRecording(true);
     original.setContext("the saved instance");
     restored.setContext("the restored instance");
-    playPassage(original);
-    playPassage(restored);
-    if (!original.ok()) {
-        return CheckOutcome::fail(original.fault());
+    twin.setContext("a second restored instance");
+    for (ValidateRig* rig : {&original, &restored, &twin}) {
+        rig->setRecording(true);
+        playPassage(*rig);
+        if (!rig->ok()) {
+            return CheckOutcome::fail(rig->fault());
+        }
     }
-    if (!restored.ok()) {
-        return CheckOutcome::fail(restored.fault());
+    const std::string unlikeTwin = compareRecordings(restored, twin);
+    if (unlikeTwin.empty()) {
+        const std::string difference = compareRecordings(original, restored);
+        if (!difference.empty()) {
+            faults.add("the restored instance sounds different: " + difference);
+        }
     }
-    const std::string difference = compareRecordings(original, restored);
-    if (!difference.empty()) {
-        faults.add("the restored instance sounds different: " + difference);
+
+    // The values to find again: those the saved instance itself holds once it has loaded its own
+    // state (a switch set to 0.37 may be saved as off), else those it was given.
+    std::vector<float> held = paramsSet;
+    if (chunks) {
+        setChunk(original.plugin(), kind, saved);
+        held = parameterValues(a);
     }
-    return faults.outcome(original.plugin().hasFlag(effFlagsProgramChunks)
-                              ? ""
-                              : "no chunks: parameters restored one by one");
+    compareParameters(faults, restored, held);
+
+    std::string remark = chunks ? "" : "no chunks: parameters restored one by one";
+    if (!unlikeTwin.empty()) {
+        remark += std::string(remark.empty() ? "" : "; ") +
+                  "two fresh instances given the same state sound different (" + unlikeTwin +
+                  "): judged by the state and the parameter values only";
+    }
+    return faults.outcome(remark);
 }
 
 // Damaged versions of a real chunk, and bytes that were never a chunk.

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/toolkit/CFrame.h"
 #include "platform/vst2/AEffEditor.h"
@@ -18,7 +20,10 @@ public:
 
     bool getRect(ERect** rect) override;
     bool open(void* parentWindow) override;
-    // Gives up the frame (its views survive it).
+    // Gives up the frame (its views survive it). From another thread while the user-interface
+    // thread works in the frame (a modal loop, say), it asks that work to end, wakes it and
+    // waits for it; from inside that work (a host answering a callback) the frame goes as soon
+    // as the work has unwound.
     void close() override;
     // The host's idle call: the update asked for, then the frame's idle cycle.
     void idle() override;
@@ -38,8 +43,30 @@ public:
     CFrame* getFrame() const { return frame.get(); }
     void* getParentWindow() const { return systemWindow; }
 
+    // Held by the user-interface thread while it works in the frame: the host's idle, a wheel
+    // turn, a system window's messages. Uses nest on one thread; a null editor is no use.
+    class FrameUse {
+    public:
+        explicit FrameUse(AEffGUIEditor* editor);
+        ~FrameUse();
+        FrameUse(const FrameUse&) = delete;
+        FrameUse& operator=(const FrameUse&) = delete;
+
+    private:
+        AEffGUIEditor* editor;
+    };
+
 protected:
     ERect rect{};
     std::unique_ptr<CFrame> frame;
     std::atomic<bool> updateFlag{false};
+
+private:
+    void releaseFrame();
+
+    std::mutex useMutex;                     // held across the outermost FrameUse
+    std::atomic<std::thread::id> frameUser;  // the thread holding useMutex, if any
+    int useDepth = 0;                        // its nesting; touched by that thread only
+    bool closeWhenUnused = false;            // close() came from inside a use
+    std::mutex frameLock;                    // the frame pointer against a close on two threads
 };

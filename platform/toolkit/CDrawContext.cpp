@@ -144,6 +144,14 @@ void CDrawContext::drawString(std::string_view text, const CRect& r, bool opaque
     touched(area.bound(clip));
 }
 
+void CDrawContext::drawCapitals(std::string_view text, const CRect& r, CHoriTxtAlign align) {
+    TextStyle style{font, fontFace, fontColor, align};
+    style.centreCapitals = true;
+    renderText(*target, clip, r, text, style);
+    CRect area = r;
+    touched(area.bound(clip));
+}
+
 int CDrawContext::getStringWidth(std::string_view text) const {
     return measureText(text, font, fontFace);
 }
@@ -177,6 +185,18 @@ void CDrawContext::getMouseLocation(CPoint& where) const {
 
 CPoint CDrawContext::getWindowOrigin() const {
     return frame != nullptr ? frame->getScreenOrigin() : CPoint();
+}
+
+bool CDrawContext::escapeHeld() const {
+    if (frame != nullptr) return frame->escapeHeld();
+    PointerInput* input = installedPointerInput();
+    return input != nullptr && input->escapeHeld();
+}
+
+bool CDrawContext::inputEnded() const {
+    if (frame != nullptr) return frame->inputEnded();
+    PointerInput* input = installedPointerInput();
+    return input == nullptr || !input->alive();
 }
 
 void CDrawContext::doIdleStuff() {

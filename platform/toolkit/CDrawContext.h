@@ -63,6 +63,9 @@ public:
     // rectangle with the fill colour first.
     void drawString(std::string_view text, const CRect& r, bool opaque = false,
                     CHoriTxtAlign align = kCenterText);
+    // Text in a cell too low for the font's ascent and descent (a letter of a vertical label):
+    // its capitals whole and centred in r, nothing drawn outside r.
+    void drawCapitals(std::string_view text, const CRect& r, CHoriTxtAlign align = kCenterText);
     int getStringWidth(std::string_view text) const;
     // Copies pixels of a bitmap or image, starting at offset, into rect.
     void drawBitmap(const CBitmap& bitmap, const CRect& rect, const CPoint& offset = CPoint());
@@ -76,6 +79,9 @@ public:
     CPoint getWindowOrigin() const;
     // One turn of the idle cycle for a modal loop: the frame's, or only the mouse's without one.
     void doIdleStuff();
+    // Escape is held; no further input will come (the frame closes, or the mouse has gone).
+    bool escapeHeld() const;
+    bool inputEnded() const;
 
 protected:
     void touched(const CRect& r);

@@ -85,7 +85,10 @@ void CFrame::idle() {
 }
 
 void CFrame::doIdleStuff() {
-    if (PointerInput* in = input()) in->tick();
+    PointerInput* in = input();
+    if (in != nullptr) in->tick();
+    // A scripted mouse changes with the turns, not with the system's events: no waiting then.
+    if (window && in == window.get() && !closeRequested()) window->waitForEvents(kModalWaitMs);
     if (window) window->pumpEvents(false);
     if (editor != nullptr) {
         editor->doIdleStuff();
@@ -101,6 +104,7 @@ void CFrame::flush() {
 }
 
 void CFrame::mouseDown(const CPoint& where, long buttons) {
+    if (closeRequested()) return;
     CView* target = viewAt(where);
     if (target == nullptr) return;
     CDrawContext context(this, &buffer);
@@ -125,7 +129,22 @@ PointerInput* CFrame::input() const {
 
 long CFrame::mouseButtons() {
     PointerInput* in = input();
-    return in != nullptr ? in->buttons() : 0;
+    return in != nullptr && !closeRequested() ? in->buttons() : 0;
+}
+
+bool CFrame::escapeHeld() {
+    PointerInput* in = input();
+    return in != nullptr && in->escapeHeld();
+}
+
+bool CFrame::inputEnded() {
+    PointerInput* in = input();
+    return closeRequested() || in == nullptr || !in->alive();
+}
+
+void CFrame::requestClose() {
+    closing.store(true, std::memory_order_release);
+    if (window) window->wake();
 }
 
 CPoint CFrame::cursorScreenPosition() {

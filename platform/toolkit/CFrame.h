@@ -4,6 +4,7 @@
 // The frame never owns its views: destroying it only detaches them.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,14 @@ public:
     void drawView(CView* view);
     // The idle cycle: system events, views that became dirty, and the screen.
     void idle();
-    // One turn of the idle cycle from inside a modal mouse loop (no presses are dispatched).
+    // One turn of the idle cycle from inside a modal mouse loop (no presses are dispatched): it
+    // first waits for the window system's next event or a short timeout, so that a loop with a
+    // motionless mouse sleeps instead of spinning.
     void doIdleStuff();
+    // How long a modal loop's turn waits at most for an event: the pace at which it still sees
+    // what brings no event (a modifier key let go outside the window, updates asked by another
+    // thread).
+    static constexpr int kModalWaitMs = 20;
     // Shows the parts of the back buffer drawn since the last time.
     void flush();
 
@@ -52,8 +59,16 @@ public:
     // A press at where in editor pixels; buttons -1 leaves the view to read them.
     void mouseDown(const CPoint& where, long buttons = -1);
     bool wheel(const CPoint& where, float distance);
+    // Nothing is held once a close was asked for, so that every modal loop ends.
     long mouseButtons();
     CPoint cursorScreenPosition();
+    bool escapeHeld();
+    // No further input will come: a close was asked for, or the mouse source has ended.
+    bool inputEnded();
+    // Asks the modal loops running in this frame to end and wakes their wait; the frame takes no
+    // more presses. Any thread (an editor closed from the host's other thread).
+    void requestClose();
+    bool closeRequested() const { return closing.load(std::memory_order_acquire); }
     // Screen position of the frame's top-left pixel: the system window's, or the one set here
     // for an off-screen frame.
     CPoint getScreenOrigin() const;
@@ -72,5 +87,6 @@ private:
     CRect screenDamage;  // drawn but not yet shown
     CPoint screenOrigin;
     bool fullRedraw = true;
+    std::atomic<bool> closing{false};
     std::unique_ptr<PlatformWindow> window;
 };

@@ -58,27 +58,31 @@ public:
     }
 
     // Waits for the pick: a release over an entry picks it; a release elsewhere leaves the list
-    // open for a click; a click outside the list, or the end of all input, gives it up.
+    // open for a click; a click outside the list, Escape, or the end of all input (the editor
+    // closing) gives it up.
     int track(CDrawContext* context) {
         CPoint p;
         while ((context->getMouseButtons() & kAnyButton) != 0) {
+            if (context->escapeHeld()) return kNoItem;
             context->getMouseLocation(p);
             hoverAt(p);
             context->doIdleStuff();
         }
+        if (context->escapeHeld() || context->inputEnded()) return kNoItem;
         context->getMouseLocation(p);
         if (itemAt(p) != kNoItem) return itemAt(p);
         for (;;) {
-            PointerInput* input = installedPointerInput();
-            if (input != nullptr && !input->alive()) return kNoItem;
+            if (context->escapeHeld() || context->inputEnded()) return kNoItem;
             context->getMouseLocation(p);
             hoverAt(p);
             if ((context->getMouseButtons() & kAnyButton) != 0) {
                 while ((context->getMouseButtons() & kAnyButton) != 0) {
+                    if (context->escapeHeld()) return kNoItem;
                     context->getMouseLocation(p);
                     hoverAt(p);
                     context->doIdleStuff();
                 }
+                if (context->escapeHeld() || context->inputEnded()) return kNoItem;
                 context->getMouseLocation(p);
                 if (!size.pointInside(p)) return kNoItem;
                 if (itemAt(p) != kNoItem) return itemAt(p);

@@ -20,6 +20,12 @@ public:
     // Handles the system's waiting events: exposures are redrawn; presses and wheel turns go to
     // the frame only when dispatchInput (never from inside a modal loop).
     virtual void pumpEvents(bool dispatchInput) = 0;
+    // Blocks until the system has something for the window (a move, a release, a paint), wake
+    // is called, or timeoutMs pass; a modal loop waits here between its turns instead of
+    // spinning. User-interface thread.
+    virtual void waitForEvents(int timeoutMs) = 0;
+    // Ends the current or the next waitForEvents at once. Any thread.
+    virtual void wake() = 0;
 };
 
 // A child window of parent (an HWND or an X11 Window id) of the frame's size showing the frame,

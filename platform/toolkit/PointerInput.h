@@ -16,6 +16,8 @@ enum CButton : long {
 };
 inline constexpr long kAnyButton = kLButton | kMButton | kRButton;
 inline constexpr long kAnyModifier = kShift | kControl | kAlt;
+// Escape held, in a scripted step only: buttons() leaves it out, escapeHeld() reports it.
+inline constexpr long kEscapeKey = 1 << 6;
 
 class PointerInput {
 public:
@@ -26,6 +28,8 @@ public:
     virtual void tick() {}
     // False when no further input can arrive; a loop waiting for a press then gives up.
     virtual bool alive() { return true; }
+    // The Escape key is held now (an open pop-up list closes on it).
+    virtual bool escapeHeld() { return false; }
 };
 
 // The source that overrides every window's own, or null. User-interface thread.

@@ -38,7 +38,13 @@ ScriptedPointer& ScriptedPointer::hold(int count) {
     return *this;
 }
 
-long ScriptedPointer::buttons() { return next < steps.size() ? steps[next].buttons : 0; }
+long ScriptedPointer::buttons() {
+    return next < steps.size() ? steps[next].buttons & ~kEscapeKey : 0;
+}
+
+bool ScriptedPointer::escapeHeld() {
+    return next < steps.size() && (steps[next].buttons & kEscapeKey) != 0;
+}
 
 CPoint ScriptedPointer::screenPosition() {
     if (next < steps.size()) last = steps[next].position;
@@ -46,7 +52,7 @@ CPoint ScriptedPointer::screenPosition() {
 }
 
 void ScriptedPointer::tick() {
-    ++ticks;
+    ticks.fetch_add(1, std::memory_order_relaxed);
     if (next < steps.size()) {
         last = steps[next].position;
         ++next;

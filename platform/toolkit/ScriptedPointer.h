@@ -1,8 +1,9 @@
-// A mouse for tests and headless runs: a list of states (buttons held, cursor in screen pixels)
-// played one per turn of the idle cycle. After the last state nothing is held and the cursor
-// stays where it was. While installed, every frame reads it (see PointerInput).
+// A mouse for tests and headless runs: a list of states (buttons held, cursor in screen pixels;
+// kEscapeKey among the buttons holds Escape) played one per turn of the idle cycle. After the
+// last state nothing is held and the cursor stays where it was. While installed, every frame reads it (see PointerInput).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -33,14 +34,15 @@ public:
     CPoint screenPosition() override;
     void tick() override;
     bool alive() override { return next < steps.size(); }
+    bool escapeHeld() override;
 
-    // Turns of the idle cycle seen so far.
-    std::size_t turns() const { return ticks; }
+    // Turns of the idle cycle seen so far; any thread.
+    std::size_t turns() const { return ticks.load(std::memory_order_relaxed); }
 
 private:
     std::vector<Step> steps;
     std::size_t next = 0;  // the step in force
-    std::size_t ticks = 0;
+    std::atomic<std::size_t> ticks{0};
     CPoint last;  // position once the script has ended
     PointerInput* previous = nullptr;
 };

@@ -149,6 +149,33 @@ INSTANTIATE_TEST_SUITE_P(Filters, EveryFilterType, testing::ValuesIn(allTypes())
                              return std::string(typeName(info.param));
                          });
 
+class OpenLowPass : public FilterFixture {};
+
+// A fully open resonant low-pass passes a low sine at every rate: below 15360 Hz the top
+// cutoffs once froze the state-variable loop (f = 0) and the ladder (k = -1) to silence.
+TEST_F(OpenLowPass, PassesSoundAtEveryRate) {
+    for (FilterType type : {FilterType::Chamberlin12dBLP, FilterType::Moog24dBLP}) {
+        for (float rate : {8000.0f, 11025.0f, 16000.0f, 22050.0f, 44100.0f}) {
+            setSampleRate(rate);
+            for (Operation op : kAllOperations) {
+                for (double resonance : {0.0, 1.0}) {
+                    SCOPED_TRACE(testing::Message() << typeName(type) << ", " << rate << " Hz, op "
+                                                    << static_cast<int>(op) << ", r " << resonance);
+                    const std::vector<double> input = sine(4096, 100.0, rate);
+                    Stereo block{input, input};
+                    filter(type).reset();
+                    runConstant(filter(type), op, block, 1.0, resonance);
+                    const auto tail = [](const std::vector<double>& v) {
+                        return peakMagnitude({v.begin() + 2048, v.end()});
+                    };
+                    EXPECT_GT(tail(block.left), 0.5 * tail(input));
+                    EXPECT_LT(tail(block.left), 2.5 * tail(input));
+                }
+            }
+        }
+    }
+}
+
 class OffFilter : public FilterFixture {};
 
 TEST_F(OffFilter, LeavesBuffersBitIdentical) {

@@ -30,13 +30,14 @@ inline VstIntPtr VST_CALL recordingHost(AEffect*, VstInt32 opcode, VstInt32 inde
     return 0;
 }
 
-// Stores a parameter in the current program and hands it to the editor, like the plug-in.
+// Stores a parameter in the current program (the model decodes the enumerated ones) and hands it
+// to the editor, like the plug-in.
 class EditorHostEffect : public AudioEffectX {
 public:
     explicit EditorHostEffect(SynthModel& model)
         : AudioEffectX(recordingHost, kNumPrograms, kNumParams), model(model) {}
     void setParameter(VstInt32 index, float value) override {
-        model.storeParam(index, value);
+        model.setParameter(index, value);
         if (auto* gui = static_cast<AEffGUIEditor*>(getEditor())) gui->setParameter(index, value);
     }
     float getParameter(VstInt32 index) override { return model.storedParam(index); }
@@ -54,6 +55,7 @@ protected:
 
     GuiTest() {
         recordedAutomation().clear();
+        model->decodeChoices();
         for (int i = 0; i < kNumParams; ++i)
             gui->setParameter(i, model->storedParam(i));
     }

@@ -45,18 +45,19 @@ TEST_F(MenuTest, MenusDecodeAsTheModel) {
     }
 }
 
-TEST_F(MenuTest, SetValueStoresTheChoiceWithoutSeparators) {
+// A menu only shows its entry: the choice is the model's and changes when a value reaches it.
+TEST_F(MenuTest, SetValueSelectsTheEntryAndLeavesTheChoiceToTheModel) {
     Gui::OptionMenu* osc = gui->menu(index(Param::Osc1Type));
+    host(index(Param::Osc1Type), 3.5f / 13);  // "wavetable 2", choice 2
     struct Case {
         float x;
         int entry;
-        int choice;
     };
-    for (const Case& c : {Case{7.0f, 7, 5}, Case{12.9f, 12, 9}, Case{2.0f, 2, 1}, Case{13.0f, 2, 1},
-                          Case{-1.0f, 2, 1}, Case{0.0f, 0, 0}}) {
+    for (const Case& c : {Case{7.0f, 7}, Case{12.9f, 12}, Case{2.0f, 2}, Case{13.0f, 2},
+                          Case{-1.0f, 2}, Case{0.0f, 0}}) {
         osc->setValue(c.x);
         EXPECT_EQ(osc->getCurrent(), c.entry) << c.x;
-        EXPECT_EQ(choice(Param::Osc1Type), c.choice) << c.x;
+        EXPECT_EQ(choice(Param::Osc1Type), 2) << c.x;
     }
 }
 

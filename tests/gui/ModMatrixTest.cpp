@@ -1,6 +1,7 @@
 #include <array>
 
 #include "DrawingFixture.h"
+#include "platform/toolkit/COffscreenContext.h"
 #include "platform/toolkit/COptionMenu.h"
 #include "platform/toolkit/TextRenderer.h"
 
@@ -241,6 +242,49 @@ TEST_F(RouteBox, TextIsGreyWithPanDestinationsAndBlackOtherwise) {
     EXPECT_LT(darkest(0, CRect(2, 17, 16, 26)), 128);
     EXPECT_EQ(darkest(0, CRect(2, 17 + 36, 16, 26 + 36)), 255);
     EXPECT_LT(darkest(0, CRect(2, 17 + 45, 16, 26 + 45)), 128);
+}
+
+// Each character of the vertical destination label is drawn whole inside its 9-row cell: it has
+// as many pixels there as the same character drawn alone with room around it, and nothing of the
+// label lands in the strip outside the cells.
+TEST_F(RouteBox, DestinationLettersAreWholeInTheirCells) {
+    if (!textRenderingAvailable()) GTEST_SKIP() << "this build draws no text";
+    const Image& picture = gui->bitmap(102)->image();
+    const CColor strip = picture.at(8, 60);
+    // Pixels of one character drawn in a cell as tall as the strip.
+    const auto alone = [&](std::string_view letter) {
+        COffscreenContext image(nullptr, 20, 40, strip);
+        image.setFont(kNormalFontSmall);
+        image.setFontColor(kBlackCColor);
+        image.drawString(letter, CRect(2, 0, 16, 40), false, kCenterText);
+        int count = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 20; ++x)
+                count += image.image().at(x, y) == strip ? 0 : 1;
+        }
+        return count;
+    };
+    const auto changed = [&](int k, const CRect& r) {
+        int count = 0;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x)
+                count += boxPixel(k, x, y) == picture.at(x, y) ? 0 : 1;
+        }
+        return count;
+    };
+    for (int destination = 0; destination <= 9; ++destination) {
+        setRoute(0, {5, destination, 0, 127, 64, 64, 0});
+        gui->modBox(0)->redraw();
+        const std::string_view label = Gui::ModMatrix::destinationLabel(destination);
+        for (std::size_t j = 0; j < label.size(); ++j) {
+            const int top = 17 + 9 * static_cast<int>(j);
+            EXPECT_EQ(changed(0, CRect(2, top, 16, top + 9)), alone(label.substr(j, 1)))
+                << label << ", character " << j;
+        }
+        const int end = 17 + 9 * static_cast<int>(label.size());
+        EXPECT_EQ(changed(0, CRect(2, 0, 16, 17)), 0) << label;
+        EXPECT_EQ(changed(0, CRect(2, end, 16, 129)), 0) << label;
+    }
 }
 
 TEST_F(RouteBox, ValidityAndBipolarRules) {

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // A host window; the test skips where the system gives none.
@@ -46,6 +50,39 @@ TEST_F(Win32WindowTest, PressesReachTheControlUnderThem) {
     EXPECT_TRUE(gui->helpPicture()->isShown());
     const Image& help = gui->bitmap(110)->image();
     EXPECT_EQ(gui->getFrame()->backBuffer().at(300, 250), help.at(300 - 56, 250 - 113));
+}
+
+// A host closing the editor from another thread while a list opened by a press waits for a click:
+// the list's loop ends, the close waits for it, and the window goes on its own thread.
+TEST_F(Win32WindowTest, CloseFromAnotherThreadEndsAnOpenList) {
+    ASSERT_TRUE(gui->open(parent));
+    gui->idle();
+    HWND child = editorWindow();
+    ASSERT_NE(child, nullptr);
+    const CPoint at = centre(gui->menu(0)->getViewSize());
+    const int before = gui->menu(0)->getCurrent();
+    constexpr auto kOpenFor = std::chrono::milliseconds(300);
+    std::atomic<bool> closed{false};
+    std::thread host([&] {
+        std::this_thread::sleep_for(kOpenFor);
+        effect->dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+        closed.store(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    const auto open = std::chrono::steady_clock::now() - start;
+    host.join();
+    EXPECT_TRUE(closed.load());
+    EXPECT_GE(open, kOpenFor / 2);  // the list stayed open until the close
+    EXPECT_EQ(gui->getFrame(), nullptr);
+    EXPECT_EQ(gui->menu(0)->getCurrent(), before);
+    MSG msg;
+    for (int i = 0; i < 100 && IsWindow(child); ++i) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Sleep(5);
+    }
+    EXPECT_FALSE(IsWindow(child));
 }
 
 }  // namespace

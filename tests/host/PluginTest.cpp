@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ProbeModule.h"
@@ -63,6 +64,24 @@ TEST(PluginLoad, RefusesWhatIsNotAWorkingPlugin) {
         EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
     }
     std::filesystem::remove(text);
+}
+
+// The system's loader maps a truncated module's segments past the end of the file and faults
+// (a bus error) when it touches them: the host refuses the file before.
+TEST(PluginLoad, RefusesATruncatedModuleBeforeLoadingIt) {
+    std::ifstream in(kProbe, std::ios::binary);
+    const std::vector<std::uint8_t> module{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    ASSERT_GT(module.size(), 8000u);
+    for (std::size_t size : {std::size_t{64}, std::size_t{1000}, std::size_t{4000},
+                             module.size() / 2, module.size() - 1}) {
+        const std::string cut = writeScratch(
+            "cut.so", {module.begin(), module.begin() + static_cast<std::ptrdiff_t>(size)});
+        const std::string message = loadError(cut);
+        EXPECT_NE(message.find(" is not a loadable module: it is truncated"), std::string::npos)
+            << size << ": " << message;
+        std::filesystem::remove(cut);
+    }
 }
 
 TEST(PluginLoad, AnswersCallsBeforeTheEffectExistsAndRunsTheLifecycle) {
@@ -150,13 +169,17 @@ TEST(PluginChunks, GivesEachChunkATerminatingZeroAndRestoresState) {
 }
 
 TEST(PatchFiles, RefusesFilesOfAnotherPluginOrKindAndPluginsWithoutChunks) {
-    std::string bank, program;
+    std::string bank, program, unreadable;
     {
         Plugin plugin(kProbe);
         bank = writeScratch("bank.fxb", Host::capturePatch(plugin, Host::FxKind::Bank).serialize());
         Host::FxFile other = Host::capturePatch(plugin, Host::FxKind::Program);
         other.pluginId = fourCharCode('a', 'm', 's', 'y');
         program = writeScratch("other.fxp", other.serialize());
+        Host::FxFile refused = Host::capturePatch(plugin, Host::FxKind::Program);
+        const std::string text = "not a probe chunk";
+        refused.chunk.assign(text.begin(), text.end());
+        unreadable = writeScratch("refused.fxp", refused.serialize());
     }
     const std::string garbage = writeScratch("garbage.fxp", {'C', 'c', 'n', 'K', 0, 0});
     struct Case {
@@ -173,6 +196,9 @@ TEST(PatchFiles, RefusesFilesOfAnotherPluginOrKindAndPluginsWithoutChunks) {
         {kProbe, "/nonexistent.fxb", Host::FxKind::Bank, "cannot read patch file /nonexistent.fxb"},
         {kProbeNoChunks, bank, Host::FxKind::Bank,
          "the plug-in does not load its state from chunks (no effFlagsProgramChunks)"},
+        // The probe answers 0 to a chunk it cannot read and 1 to its own state.
+        {kProbe, unreadable, Host::FxKind::Program,
+         "the plug-in refused the program from " + unreadable},
     };
     for (const Case& c : cases) {
         Plugin plugin(c.plugin);
@@ -185,6 +211,6 @@ TEST(PatchFiles, RefusesFilesOfAnotherPluginOrKindAndPluginsWithoutChunks) {
     }
     Plugin noChunks(kProbeNoChunks);
     EXPECT_THROW(noChunks.getChunk(false), HostError);
-    for (const std::string& f : {bank, program, garbage})
+    for (const std::string& f : {bank, program, garbage, unreadable})
         std::filesystem::remove(f);
 }

@@ -1,5 +1,5 @@
 // host_wav_check FILE [--channels N] [--rate HZ] [--min-seconds S] [--min-peak P]
-//                [--same-as WAV [--tolerance T]]
+//                [--silent-after S] [--same-as WAV [--tolerance T]]
 // Reads a WAV file with libsndfile, prints its shape and levels, and exits 1 when a check fails:
 // the integration tests use it to look at what vornalux-host wrote.
 
@@ -78,6 +78,17 @@ int main(int argc, char** argv) {
         return failed("shorter than " + options["--min-seconds"] + " s");
     if (has("--min-peak") && peak < number("--min-peak"))
         return failed("peak below " + options["--min-peak"] + " (silent?)");
+    if (has("--silent-after")) {
+        // Every sample from that second on is 0: nothing still sounds.
+        const auto first = static_cast<std::size_t>(number("--silent-after") * audio.info.samplerate) *
+                           static_cast<std::size_t>(audio.info.channels);
+        for (std::size_t i = first; i < audio.samples.size(); ++i) {
+            if (audio.samples[i] != 0.0f) {
+                return failed("still sounding after " + options["--silent-after"] + " s, at frame " +
+                              std::to_string(i / static_cast<std::size_t>(audio.info.channels)));
+            }
+        }
+    }
     if (has("--same-as")) {
         // Equal within the tolerance, sample by sample (0: bit for bit).
         const double tolerance = has("--tolerance") ? number("--tolerance") : 0.0;

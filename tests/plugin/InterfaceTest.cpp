@@ -2,6 +2,7 @@
 // parameter texts, programs and refusals of bad requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -171,8 +172,33 @@ TEST(Parameters, DisplayOfEnumeratedValuesFollowsTheDecoding) {
     for (const auto& c : cases) {
         host.setParam(c.param, c.value);
         EXPECT_EQ(host.paramDisplay(c.param), c.text) << c.param << " " << c.value;
-        EXPECT_EQ(host.param(c.param), c.value);  // stored as it came
+        EXPECT_EQ(host.param(c.param), std::clamp(c.value, 0.0f, 1.0f));  // stored as it plays
     }
+}
+
+// Values outside 0..1 play as the nearest end; they are stored so, and read back so.
+TEST(Parameters, ValuesOutsideTheRangeAreStoredClamped) {
+    PluginHost host;
+    const struct {
+        int param;
+        float value;
+        float stored;
+    } cases[] = {
+        {20, -0.25f, 0.0f}, {20, 1.5f, 1.0f},     {51, 1e30f, 1.0f}, {51, -1e-30f, 0.0f},
+        {28, 0.999f, 0.999f}, {3, 7.0f, 1.0f},    {14, -3.0f, 0.0f},
+        {33, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min()},
+    };
+    for (const auto& c : cases) {
+        host.setParam(c.param, c.value);
+        EXPECT_EQ(host.param(c.param), c.stored) << c.param << " " << c.value;
+    }
+    EXPECT_EQ(host.paramDisplay(20), "1.000000");
+    // The program chunk holds the same value.
+    void* data = nullptr;
+    ASSERT_EQ(host.dispatch(effGetChunk, 1, 0, &data), 5164);
+    float stored = 0.0f;
+    std::memcpy(&stored, static_cast<char*>(data) + 28 + 4 * 20, 4);
+    EXPECT_EQ(stored, 1.0f);
 }
 
 TEST(Programs, NamesAndSwitching) {

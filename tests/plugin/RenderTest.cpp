@@ -18,7 +18,7 @@ constexpr unsigned char kControl = 0xb0;
 // A host whose current program is the initial one with oscillator 1 set to a saw.
 class Synth : public PluginHost {
 public:
-    Synth() {
+    explicit Synth(VstIntPtr announcedBlock = 8192) {
         SynthModel& model = static_cast<Vornalux*>(effect()->object)->getModel();
         model.initProgram(0);
         model.loadPoints();
@@ -26,10 +26,42 @@ public:
         setParam(0, 8.5f / 13);   // "saw"
         setParam(36, 0.05f);      // a short release
         dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        dispatch(effSetBlockSize, 0, 8192);
+        dispatch(effSetBlockSize, 0, announcedBlock);
         dispatch(effMainsChanged, 0, 1);
     }
 };
+
+// Frames up to and including the last sample that is not zero.
+std::size_t soundingFrames(const std::vector<float>& v) {
+    std::size_t n = v.size();
+    while (n > 0 && v[n - 1] == 0.0f) --n;
+    return n;
+}
+
+// Dense chords in one host block: chord c starts all 128 notes at frame c * spacing, and every
+// note of every chord is released at releaseAt, so the list holds 256 events per chord.
+std::vector<PluginHost::Midi> denseChords(int chords, int spacing, int releaseAt) {
+    std::vector<PluginHost::Midi> events;
+    for (int c = 0; c < chords; ++c) {
+        for (int n = 0; n < 128; ++n) {
+            events.push_back({kNoteOn, static_cast<unsigned char>(n), 100, c * spacing});
+        }
+    }
+    for (int c = 0; c < chords; ++c) {
+        for (int n = 0; n < 128; ++n) events.push_back({kNoteOff, static_cast<unsigned char>(n), 0, releaseAt});
+    }
+    return events;
+}
+
+// The left output of one block with these events followed by a second of silence.
+std::vector<float> playThenListen(Synth& host, const std::vector<PluginHost::Midi>& events,
+                                  int block) {
+    std::vector<float> left, right, later, laterRight;
+    host.render(events, block, left, right);
+    host.render({}, 44100, later, laterRight);
+    left.insert(left.end(), later.begin(), later.end());
+    return left;
+}
 
 double peak(const std::vector<float>& v, std::size_t from = 0, std::size_t to = SIZE_MAX) {
     double p = 0;
@@ -144,6 +176,55 @@ TEST(Render, ThirtyThirdNoteIsIgnored) {
     notes.push_back({kNoteOn, 100, 100, 0});
     with33.render(notes, 512, b, br);
     EXPECT_EQ(a, b);
+}
+
+// Every voice a dense block starts ends with its release, however many events the host sends:
+// as many as the announced block can carry (4 per frame), or more, when the queue keeps the
+// releases and drops the latest note-ons.
+TEST(Render, DenseChordsInOneBlockAllEnd) {
+    const struct {
+        const char* name;
+        int block, chords, spacing, releaseAt;
+    } cases[] = {
+        {"4096 events in a block of 512", 512, 16, 16, 400},
+        {"16384 events in a block of 65536", 65536, 64, 500, 40000},
+        {"6144 events, more than a block of 512 holds", 512, 24, 8, 400},
+    };
+    for (const auto& c : cases) {
+        Synth dense(c.block), single(c.block);
+        const std::vector<float> all =
+            playThenListen(dense, denseChords(c.chords, c.spacing, c.releaseAt), c.block);
+        // One note started and released with the first chord ends where every voice should.
+        const std::vector<float> one = playThenListen(
+            single, {{kNoteOn, 0, 100, 0}, {kNoteOff, 0, 0, c.releaseAt}}, c.block);
+        const std::size_t end = soundingFrames(one);
+        EXPECT_GT(end, static_cast<std::size_t>(c.releaseAt)) << c.name;
+        EXPECT_GT(peak(all, 0, static_cast<std::size_t>(c.releaseAt)), 0.0) << c.name;
+        EXPECT_LE(soundingFrames(all), end) << c.name;
+    }
+}
+
+TEST(Render, AllNotesOffReachesAFullQueue) {
+    Synth host(512);
+    std::vector<PluginHost::Midi> events = denseChords(40, 4, 0);
+    events.resize(40 * 128);  // 5120 note-ons, more than the queue holds, then the controller
+    events.push_back({kControl, 123, 0, 300});
+    const std::vector<float> left = playThenListen(host, events, 512);
+    EXPECT_GT(peak(left, 0, 300), 0.0);
+    EXPECT_LT(soundingFrames(left), left.size() / 2);
+}
+
+TEST(Render, ReleasesBeyondAQueueOfReleasesStillRelease) {
+    Synth host(512);
+    std::vector<float> left, right;
+    host.render({{kNoteOn, 60, 100, 0}, {kNoteOn, 64, 100, 0}}, 512, left, right);
+    // 5000 note-offs of a note that is not sounding, then those of the two held notes.
+    std::vector<PluginHost::Midi> events(5000, {kNoteOff, 100, 0, 10});
+    events.push_back({kNoteOff, 60, 0, 20});
+    events.push_back({kNoteOff, 64, 0, 30});
+    const std::vector<float> later = playThenListen(host, events, 512);
+    EXPECT_GT(peak(later, 0, 20), 0.0);
+    EXPECT_LT(soundingFrames(later), later.size() / 2);
 }
 
 TEST(Render, MasterVolumeZeroIsSilentAndKeepsTheVoices) {

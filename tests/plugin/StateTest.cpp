@@ -76,12 +76,44 @@ TEST(State, RefusedChunkKeepsTheSound) {
     EXPECT_EQ(chunkOf(host, false), before);
 }
 
+// A bank whose inner records carry damaged tags loads as before, and each of its programs can be
+// saved and loaded back as a preset.
+TEST(State, BankWithDamagedInnerTagsGivesLoadablePrograms) {
+    PluginHost original;
+    edit(original);
+    std::vector<unsigned char> bank = chunkOf(original, false);
+    constexpr std::size_t kRecord = 5164;
+    for (int p : {0, 3, 31}) {
+        std::memcpy(bank.data() + 4 + kRecord * static_cast<std::size_t>(p),
+                    p == 3 ? "b200" : "\0\0\0\0", 4);
+    }
+
+    PluginHost host;
+    host.dispatch(effSetProgram, 0, 3);
+    ASSERT_EQ(host.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(bank.size()), bank.data()), 1);
+    EXPECT_EQ(host.text(effGetProgramName), "Edited Sound");
+    EXPECT_EQ(play(host), play(original));
+    for (int p : {0, 3, 31}) {
+        host.dispatch(effSetProgram, 0, p);
+        std::vector<unsigned char> preset = chunkOf(host, true);
+        ASSERT_EQ(preset.size(), kRecord);
+        EXPECT_EQ(std::memcmp(preset.data(), "b300", 4), 0) << p;
+        EXPECT_EQ(
+            host.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(preset.size()), preset.data()), 1)
+            << p;
+    }
+    // Apart from the tags, the bank is the one that was sent.
+    std::vector<unsigned char> expected = chunkOf(original, false);
+    host.dispatch(effSetProgram, 0, 3);
+    EXPECT_EQ(chunkOf(host, false), expected);
+}
+
 TEST(State, AudioCallsAllocateNothing) {
     PluginHost host;
     edit(host);
     host.setParam(3, 1.0f);   // "24dB lp"
     host.setParam(4, 5.5f / 12);  // "12dB lp"
-    std::vector<VstMidiEvent> midi(64);
+    std::vector<VstMidiEvent> midi(5000);  // more than the queue holds: the full-queue path too
     std::vector<char> listBytes(sizeof(VstEvents) + midi.size() * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
     list->numEvents = static_cast<VstInt32>(midi.size());

@@ -1,12 +1,15 @@
-// Parameter changes that rebuild tables ("Interpolation Type", "Visible Wavetable") may come from
-// the audio thread during automation. While another thread holds the edit lock, such a change
-// returns at once with its choice stored, and the rebuild it asks for lands with the next block
-// once the lock is free.
+// Calls a host makes on the audio thread never wait for the edit lock and never build a table.
+// Parameter changes that rebuild tables ("Interpolation Type", "Visible Wavetable") return at once
+// with their choice stored, and the plug-in's table worker does the rebuild once the lock is
+// free; so does a program switch. Chunk loads are refused there, chunk reads answer 0 while the
+// lock is busy.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -65,17 +68,29 @@ protected:
         host.effect()->processReplacing(host.effect(), nullptr, outputs, kBlock);
     }
 
-    // On an audio thread: one block, then setParameter (index, value) while this thread holds the
-    // edit lock, then another block after the lock is free. `whileLocked` runs with the lock
-    // held after the change has returned, `afterwards` after the second block.
-    void changeOnAudioThread(int index, float value, const std::function<void()>& whileLocked,
-                             const std::function<void()>& afterwards) {
+    // Waits until the table worker has done what it was asked, then for the edit lock, so that
+    // what the worker wrote is seen here.
+    bool settled() {
+        const auto until = Stress::Clock::now() + kPatience;
+        while (!Stress::pluginOf(host).deferredWorkDone()) {
+            if (Stress::Clock::now() > until) return false;
+            std::this_thread::yield();
+        }
+        const SynthModel::Edit edit = model.edit();
+        return true;
+    }
+
+    // On an audio thread: one block, then `call` while this thread holds the edit lock, then
+    // another block after the lock is free. `whileLocked` runs with the lock held after the
+    // call has returned, `afterwards` once the worker has settled.
+    void onAudioThread(const std::function<void()>& call, const std::function<void()>& whileLocked,
+                       const std::function<void()>& afterwards) {
         Steps steps;
         std::thread audio([&] {
             renderBlock();  // the plug-in now knows its audio thread
             steps.to(1);
             if (!steps.waitFor(2, kPatience)) return;
-            host.setParam(index, value);
+            call();
             steps.to(3);
             if (!steps.waitFor(4, kPatience)) return;
             renderBlock();
@@ -83,15 +98,23 @@ protected:
         });
         ASSERT_TRUE(steps.waitFor(1, kPatience));
         {
-            std::lock_guard lock(model.editLock());
+            const SynthModel::Edit edit = model.edit();
             steps.to(2);
             const bool returned = steps.waitFor(3, kPatience);
-            EXPECT_TRUE(returned) << "setParameter on the audio thread waited for the edit lock";
+            EXPECT_TRUE(returned) << "a call on the audio thread waited for the edit lock";
             if (returned) whileLocked();
         }
         steps.to(4);
         audio.join();
+        ASSERT_TRUE(settled());
         afterwards();
+        EXPECT_EQ(model.audioThreadTableBuilds(), 0u);
+        EXPECT_EQ(model.audioThreadLockWaits(), 0u);
+    }
+
+    void changeOnAudioThread(int index, float value, const std::function<void()>& whileLocked,
+                             const std::function<void()>& afterwards) {
+        onAudioThread([&] { host.setParam(index, value); }, whileLocked, afterwards);
     }
 
     PluginHost host;
@@ -108,10 +131,10 @@ TEST_F(AudioThreadLock, InterpolationTypeRebuildWaitsForTheLockNotTheAudioThread
             EXPECT_EQ(model.readChoice(kInterpolationType), 5) << "the choice is stored at once";
             EXPECT_TRUE(squareIsAveraged(model)) << "no table may be rebuilt under another's lock";
         },
-        [&] { EXPECT_FALSE(squareIsAveraged(model)) << "the next block rebuilds spectrally"; });
+        [&] { EXPECT_FALSE(squareIsAveraged(model)) << "the worker rebuilds spectrally"; });
 }
 
-TEST_F(AudioThreadLock, VisibleWavetableSpectrumFollowsWithTheNextBlock) {
+TEST_F(AudioThreadLock, VisibleWavetableSpectrumFollowsFromTheWorker) {
     // Wavetable 2 becomes a saw, unlike wavetable 1; the spectrum of each is known.
     host.setParam(kVisibleWavetable, 0.3f);  // "2"
     model.presetSaw();
@@ -126,6 +149,96 @@ TEST_F(AudioThreadLock, VisibleWavetableSpectrumFollowsWithTheNextBlock) {
             EXPECT_EQ(spectrumOf(model), first);
         },
         [&] { EXPECT_EQ(spectrumOf(model), second); });
+}
+
+// A run of automation on the audio thread: every table it asks for is built, and none on the
+// audio thread.
+TEST_F(AudioThreadLock, AutomationBuildsNoTableOnTheAudioThread) {
+    std::thread audio([&] {
+        std::mt19937 random(12);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int b = 0; b < 400; ++b) {
+            renderBlock();
+            host.setParam(kInterpolationType, unit(random));
+            host.setParam(kVisibleWavetable, unit(random));
+            host.setParam(b % kNumParams, unit(random));
+        }
+        host.setParam(kInterpolationType, 1.0f);  // "cubic, bandlimited"
+        renderBlock();
+    });
+    audio.join();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model.audioThreadTableBuilds(), 0u);
+    EXPECT_EQ(model.audioThreadLockWaits(), 0u);
+    EXPECT_FALSE(squareIsAveraged(model)) << "the last change was built";
+}
+
+TEST_F(AudioThreadLock, ProgramSwitchIsHandedToTheWorker) {
+    const float value = model.program(7).params[20];
+    onAudioThread(
+        [&] { host.dispatch(effSetProgram, 0, 7); },
+        [&] {
+            EXPECT_EQ(model.getCurrentProgram(), 0) << "no switch under another's lock";
+            EXPECT_EQ(host.dispatch(effGetProgram), 7) << "the requested program is reported";
+        },
+        [&] {
+            EXPECT_EQ(model.getCurrentProgram(), 7);
+            EXPECT_EQ(host.dispatch(effGetProgram), 7);
+            EXPECT_EQ(host.param(20), value);
+        });
+}
+
+TEST_F(AudioThreadLock, ChunkCallsDoNotWait) {
+    void* data = nullptr;
+    const auto size = host.dispatch(effGetChunk, 0, 0, &data);
+    ASSERT_EQ(size, 165252);
+    std::vector<unsigned char> bank(static_cast<unsigned char*>(data),
+                                    static_cast<unsigned char*>(data) + size);
+    std::vector<unsigned char> other = bank;
+    std::memcpy(other.data() + 8, "Other", 6);  // program 0's name
+    VstIntPtr loaded = -1, readWhileBusy = -1, readWhenFree = -1;
+    onAudioThread(
+        [&] {
+            loaded = host.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(other.size()),
+                                   other.data());
+            void* out = nullptr;
+            readWhileBusy = host.dispatch(effGetChunk, 0, 0, &out);
+        },
+        [] {},
+        [&] {
+            void* out = nullptr;
+            std::thread audio([&] {
+                renderBlock();
+                readWhenFree = host.dispatch(effGetChunk, 1, 0, &out);
+            });
+            audio.join();
+        });
+    EXPECT_EQ(loaded, 0) << "a load on the audio thread is refused";
+    EXPECT_EQ(readWhileBusy, 0);
+    EXPECT_EQ(readWhenFree, 5164);
+    EXPECT_EQ(host.dispatch(effGetChunk, 0, 0, &data), 165252);
+    EXPECT_EQ(std::memcmp(data, bank.data(), bank.size()), 0) << "the refused load changed nothing";
+}
+
+// A host that makes every call on one thread: right after automation that left work to the
+// table worker, its program and chunk calls still take effect at once.
+TEST_F(AudioThreadLock, OneThreadHostCallsTakeEffectAtOnce) {
+    void* data = nullptr;
+    const auto size = host.dispatch(effGetChunk, 1, 0, &data);
+    std::vector<unsigned char> preset(static_cast<unsigned char*>(data),
+                                      static_cast<unsigned char*>(data) + size);
+    for (int round = 0; round < 20; ++round) {
+        renderBlock();
+        host.setParam(kInterpolationType, round % 2 == 0 ? 1.0f : 0.0f);
+        host.dispatch(effSetProgram, 0, round % 4);
+        EXPECT_EQ(model.getCurrentProgram(), round % 4) << round;
+        host.setParam(kVisibleWavetable, 0.6f);
+        EXPECT_EQ(host.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(preset.size()), preset.data()),
+                  1)
+            << round;
+        EXPECT_EQ(host.dispatch(effGetChunk, 1, 0, &data), size) << round;
+    }
+    EXPECT_EQ(model.audioThreadLockWaits(), 0u);
 }
 
 }  // namespace

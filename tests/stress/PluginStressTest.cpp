@@ -329,11 +329,11 @@ private:
 
     // The editor holds the edit lock while it keeps a point between two calls.
     void insertAndErase() {
-        std::lock_guard lock(model.editLock());
+        SynthModel::Edit edit = model.edit();
         const auto x = static_cast<std::int32_t>(random() % (kPointXMax + 1));
         Point* p =
-            model.insertPoint(x, 2.0f * unit(random) - 1.0f, 1 + static_cast<int>(random() % 3));
-        if (p != nullptr && random() % 2 == 0) model.erasePoint(p);
+            edit.insertPoint(x, 2.0f * unit(random) - 1.0f, 1 + static_cast<int>(random() % 3));
+        if (p != nullptr && random() % 2 == 0) edit.erasePoint(p);
     }
 
     void pointTool() {

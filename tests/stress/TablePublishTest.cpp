@@ -77,12 +77,12 @@ TEST(TablePublish, ReaderSeesOneWholeBuildPerBlockWhileSlotIsRebuilt) {
 
     auto build = [&](long k) {
         const float value = static_cast<float>(shapeOf(k) + 1) * kShapeStep;
-        std::lock_guard lock(model->editLock());
-        PointSet& set = model->editablePoints(kWavetable);
+        SynthModel::Edit edit = model->edit();
+        PointSet& set = edit.editablePoints(kWavetable);
         set.clear();
         set.add(0, value, 3);
         set.add(kPointXMax, value, 3);
-        model->renderWavetable(kWavetable);
+        edit.renderWavetable(kWavetable);
     };
     // The complete levels of every shape, as the model builds them.
     std::vector<Levels> reference;

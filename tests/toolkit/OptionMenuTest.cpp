@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "ToolkitSupport.h"
 #include "platform/toolkit/COptionMenu.h"
@@ -88,6 +89,34 @@ TEST_F(OptionMenuTest, SeparatorsCannotBePickedAndOutsideClicksGiveUp) {
     EXPECT_EQ(menu.getCurrent(), 2);
     EXPECT_TRUE(listener.heard.empty());
     EXPECT_EQ(frame.getNbViews(), 1);
+}
+
+// Escape gives the list up whether the button is still held or the list waits for a click; the
+// entry under the pointer is not picked, and the turns after Escape are never read.
+TEST_F(OptionMenuTest, EscapeGivesTheListUp) {
+    struct Case {
+        const char* name;
+        std::vector<ScriptedPointer::Step> steps;
+    };
+    const CPoint over = itemCentre(3);
+    const std::vector<Case> cases = {
+        {"held", {{kLButton, {20, 15}}, {kLButton, over}, {kLButton | kEscapeKey, over}}},
+        {"open", {{kLButton, {20, 15}}, {0, {20, 15}}, {0, over}, {kEscapeKey, over}}},
+        {"clicking", {{kLButton, {20, 15}}, {0, {20, 15}}, {kLButton | kEscapeKey, over}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptedPointer::Step> steps = c.steps;
+        for (int i = 0; i < 5; ++i)  // a release over the entry, were Escape missed
+            steps.push_back({0, over});
+        mouse.play(steps);
+        const std::size_t before = mouse.turns();
+        menu.setValue(0.0f);
+        frame.mouseDown(CPoint(20, 15));
+        EXPECT_EQ(menu.getCurrent(), 0) << c.name;
+        EXPECT_TRUE(listener.heard.empty()) << c.name;
+        EXPECT_EQ(mouse.turns() - before, c.steps.size() - 1) << c.name;
+        EXPECT_EQ(frame.getNbViews(), 1) << c.name;
+    }
 }
 
 TEST_F(OptionMenuTest, EndOfInputGivesUpAndRightPressesDoNotOpen) {

@@ -60,9 +60,16 @@ TEST(FactoryTexts, AreThirtyTwoProgramsInCanonicalForm) {
     std::set<std::string> names;
     for (const auto& [path, text] : texts) {
         SCOPED_TRACE(path.filename().string());
-        const ProgramRecord program = parseOrFail(text);
+        ProgramRecord program{};
+        ProgramNotes notes;
+        std::string error;
+        ASSERT_TRUE(parseProgramText(text, program, notes, error)) << error;
         // Text -> record -> text gives the committed text back, comments aside.
-        EXPECT_EQ(formatProgramText(program), withoutComments(text));
+        EXPECT_EQ(formatProgramText(program, notes), withoutComments(text));
+        // Every factory program tells its category, what it is and where it is played.
+        EXPECT_FALSE(notes.category.empty());
+        EXPECT_FALSE(notes.description.empty());
+        EXPECT_GE(notes.lowNote, 0);
         names.insert(program.name);
     }
     EXPECT_EQ(names.size(), texts.size()) << "two factory programs share a name";
@@ -200,6 +207,34 @@ TEST(ProgramText, CommentsQuotesAndLineEndings) {
     EXPECT_STREQ(escaped.name, "a\"b\\cA");
 }
 
+TEST(ProgramText, NotesReadBackAndStayOutOfTheRecord) {
+    const std::string text = "Name = \"Low\"\nCategory = Bass\n"
+                             "Description = \"A \\\"deep\\\" one\"\nRange = Db-1..G9\n"
+                             "OSC1 Pitch = 0.5\n";
+    ProgramRecord program{};
+    ProgramNotes notes;
+    std::string error;
+    ASSERT_TRUE(parseProgramText(text, program, notes, error)) << error;
+    EXPECT_EQ(notes.category, "Bass");
+    EXPECT_EQ(notes.description, "A \"deep\" one");
+    EXPECT_EQ(notes.lowNote, 1);
+    EXPECT_EQ(notes.highNote, 127);
+    // The record is what the same text without the notes gives.
+    const ProgramRecord plain = parseOrFail("Name = \"Low\"\nOSC1 Pitch = 0.5\n");
+    EXPECT_TRUE(sameBytes(program, plain));
+    // And the formatted text carries the notes back.
+    const std::string formatted = formatProgramText(program, notes);
+    ProgramRecord again{};
+    ProgramNotes notesAgain;
+    ASSERT_TRUE(parseProgramText(formatted, again, notesAgain, error)) << error;
+    EXPECT_EQ(formatProgramText(again, notesAgain), formatted);
+    EXPECT_EQ(notesAgain.description, notes.description);
+    EXPECT_EQ(notesAgain.highNote, 127);
+    EXPECT_EQ(noteName(60), "C4");
+    EXPECT_EQ(noteName(42), "Gb2");
+    EXPECT_EQ(noteName(0), "C-1");
+}
+
 TEST(ProgramText, RefusesBadInputWithTheLineAndTheReason) {
     std::string hundredAndOne = "[Wavetable 1]\n0 0 3\n";
     for (int j = 1; j < 100; ++j) hundredAndOne += std::to_string(j * 80) + " 0.5 1\n";
@@ -227,6 +262,18 @@ TEST(ProgramText, RefusesBadInputWithTheLineAndTheReason) {
         {"Name = \"a\"\nName = \"b\"", 2, "the name is given twice"},
         {"Name = \"\\q\"", 1, "unknown escape"},
         {"Name = \"\\x00\"", 1, "\\x00"},
+        {"Category = Basses", 1, "unknown category \"Basses\""},
+        {"Category = Bass\nCategory = Lead", 2, "\"Category\" is given twice"},
+        {"Description = plain", 1, "the description must be written in double quotes"},
+        {"Range = C2", 1, "a range is two notes"},
+        {"Range = C5..C2", 1, "a range is two notes"},
+        {"Range = H2..C5", 1, "a range is two notes"},
+        {"Range = C2..Ab9", 1, "a range is two notes"}, // above note 127
+        {"Range = C#2..C5", 1, "a range is two notes"}, // '#' opens a comment
+        // Oscillator 2 plays +24 and stops following the keyboard at G7.
+        {"Range = C2..C8\nOsc2 Type = sine\nOSC2 Pitch = 0.8368", 1,
+         "the range reaches C8, but oscillator 2 (transposed 24) stops following the keyboard "
+         "above G7"},
         {hundredAndOne, 102, "wavetable 1 has more than 100 points"},
         {"[Wavetable 1]\n0 0 3\n9000 0 1\n8192 0 3", 3, "x 9000 is outside 0..8192"},
         {"[Wavetable 1]\n-1 0 3\n8192 0 3", 2, "x -1 is outside 0..8192"},

@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A crash (or, in a sanitizer build, the sanitizer ending the process) at the call.
         FaultCase{"index_crash", "parameter-access", " at: setParameter -"},
         FaultCase{"lossy_chunk", "state-program-chunk", "chunk read back from the fresh instance"},
-        FaultCase{"lossy_chunk", "state-bank-chunk", "parameters are not restored exactly"},
+        FaultCase{"lossy_chunk", "state-bank-chunk", "the restored instance sounds different"},
+        FaultCase{"forgets_volume", "state-program-chunk",
+                  "1 of 3 parameters are not restored exactly, e.g. parameter 0 (Volume)"},
+        FaultCase{"forgets_volume", "state-bank-chunk", "parameters are not restored exactly"},
         FaultCase{"process_half", "process-vs-replacing",
                   "process neither overwrites the outputs nor adds to them"},
         FaultCase{"throws", "query-can-do",
@@ -92,6 +95,24 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '-', '_');
         return name + "_" + std::to_string(info.index);
     });
+
+// Healthy plug-ins the state checks once failed: one whose fresh instances never sound alike is
+// judged by its state and parameter values, one that saves a stepped parameter as the step it
+// plays by the values it holds once it has loaded its own state.
+TEST(ValidateSuite, StateChecksPassUnusualButHealthyPlugins) {
+    for (const char* variant : {"noisy", "stepped"}) {
+        const Host::ValidateReport report =
+            validate(variant, {"state-program-chunk", "state-bank-chunk"});
+        EXPECT_EQ(report.count(CheckStatus::Fail), 0) << variant << ":\n" << describe(report);
+        EXPECT_EQ(report.count(CheckStatus::Pass), 2) << variant << ":\n" << describe(report);
+    }
+    const Host::ValidateReport noisy = validate("noisy", {"state-program-chunk"});
+    ASSERT_EQ(noisy.checks.size(), 1u);
+    EXPECT_NE(noisy.checks[0].detail.find("two fresh instances given the same state sound "
+                                          "different"),
+              std::string::npos)
+        << describe(noisy);
+}
 
 TEST(ValidateSuite, HangingCallFailsItsCheckAtTheTimeout) {
     const Host::ValidateReport report = validate("hangs", {"program-range", "query-pins"}, 2.0);

@@ -2,50 +2,24 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <system_error>
 
+#include "model/InitialProgram.h"
 #include "model/Parameters.h"
+#include "model/Routes.h"
 
 namespace {
 
 constexpr int kMaxNameLength = kProgramNameSize - 1; // the record keeps a terminator
 constexpr int kNameColumn = 24;                      // '=' aligned after the longest name
-constexpr std::int32_t kEndPointMultiplicity = 3;
 constexpr char kCommentMark = '#';
 
-// Menu texts of the route sources and destinations, by code.
-constexpr std::array<std::string_view, 9> kSourceTexts{
-    "off", "LFO 1", "LFO 2", "Master-LFO 1", "Master-LFO 2", "EG 1", "EG 2", "Note", "Velocity"};
-constexpr std::array<std::string_view, 9> kDestinationTexts{"off",
-                                                            "Tone Volume",
-                                                            "Tone Pan",
-                                                            "Tone Pitch",
-                                                            "Tone Pan Start",
-                                                            "Filter1 Cutoff",
-                                                            "Filter2 Cutoff",
-                                                            "Filter1 Resonance",
-                                                            "Filter2 Resonance"};
-
-// A route's keys in the text, in the order of the record's rows, with their ranges.
-struct RouteField {
-    std::string_view key;
-    std::int32_t low;
-    std::int32_t high;
-    std::int32_t initial;
-};
-constexpr std::int32_t kLastSource = static_cast<std::int32_t>(kSourceTexts.size()) - 1;
-constexpr std::int32_t kLastDestination = static_cast<std::int32_t>(kDestinationTexts.size()) - 1;
-constexpr std::array<RouteField, kNumModRows> kRouteFields{{
-    {"Source", 0, kLastSource, 0},
-    {"Destination", 0, kLastDestination, 0},
-    {"Start", 0, 127, 0},
-    {"End", 0, 127, 127},
-    {"Mid X", 1, 126, 64},
-    {"Mid Y", 0, 127, 64},
-    {"Mid Multiplicity", 0, 3, 1},
-}};
+// A route's keys in the text, in the order of the record's rows (their ranges are the model's).
+constexpr std::array<std::string_view, kNumModRows> kRouteKeys{
+    "Source", "Destination", "Start", "End", "Mid X", "Mid Y", "Mid Multiplicity"};
 
 // The parameters in the order the text lists them; a blank line opens each group.
 struct TextEntry {
@@ -81,10 +55,6 @@ constexpr std::array<TextEntry, kNumParams> kTextOrder{{
     group(Param::InterpolationType), member(Param::VisibleWavetable), member(Param::MasterVolume),
 }};
 // clang-format on
-
-// The initial program's cycle: a smooth sine-like shape pinned to 0 at both ends.
-constexpr std::array<StoredPoint, 5> kInitialPoints{
-    {{0, 0.0f, 3}, {2047, 1.0f, 1}, {4095, 0.0f, 3}, {6143, -1.0f, 1}, {kPointXMax, 0.0f, 3}}};
 
 std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
@@ -149,10 +119,12 @@ bool isPrintable(unsigned char c) {
     return c >= 0x20 && c < 0x7f;
 }
 
-// A quoted name with the escapes \" \\ and \xHH.
-bool parseName(std::string_view value, std::string& name, std::string& error) {
+// A quoted text with the escapes \" \\ and \xHH; `what` names it in errors ("the name").
+bool parseQuoted(std::string_view value, std::string_view what, std::size_t maxLength,
+                 std::string& name, std::string& error) {
+    const std::string it(what);
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
-        error = "the name must be written in double quotes";
+        error = it + " must be written in double quotes";
         return false;
     }
     const std::string_view body = value.substr(1, value.size() - 2);
@@ -160,19 +132,19 @@ bool parseName(std::string_view value, std::string& name, std::string& error) {
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
         if (c == '"') {
-            error = "a quote inside the name must be written \\\"";
+            error = "a quote inside " + it + " must be written \\\"";
             return false;
         }
         if (c != '\\') {
             if (!isPrintable(static_cast<unsigned char>(c))) {
-                error = "the name holds a character outside printable ASCII (write it \\xHH)";
+                error = it + " holds a character outside printable ASCII (write it \\xHH)";
                 return false;
             }
             name += c;
             continue;
         }
         if (i + 1 >= body.size()) {
-            error = "the name ends inside an escape";
+            error = it + " ends inside an escape";
             return false;
         }
         const char kind = body[++i];
@@ -182,29 +154,33 @@ bool parseName(std::string_view value, std::string& name, std::string& error) {
                    hexDigit(body[i + 2]) >= 0) {
             const int byte = hexDigit(body[i + 1]) * 16 + hexDigit(body[i + 2]);
             if (byte == 0) {
-                error = "the name cannot hold the byte \\x00";
+                error = it + " cannot hold the byte \\x00";
                 return false;
             }
             name += static_cast<char>(byte);
             i += 2;
         } else {
-            error = "unknown escape in the name (use \\\", \\\\ or \\xHH)";
+            error = "unknown escape in " + it + " (use \\\", \\\\ or \\xHH)";
             return false;
         }
     }
-    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
-        error = "the name " + quoted(name) + " is longer than 23 characters";
+    if (name.size() > maxLength) {
+        error = it + " " + quoted(name) + " is longer than " + std::to_string(maxLength) +
+                " characters";
         return false;
     }
     return true;
 }
 
-std::string formatName(const char (&stored)[kProgramNameSize]) {
-    const std::size_t length = strnlen(stored, kMaxNameLength);
+bool parseName(std::string_view value, std::string& name, std::string& error) {
+    return parseQuoted(value, "the name", kMaxNameLength, name, error);
+}
+
+std::string formatQuoted(std::string_view body) {
     std::string text = "\"";
     static constexpr char kHex[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(stored[i]);
+    for (const char raw : body) {
+        const auto c = static_cast<unsigned char>(raw);
         if (c == '"' || c == '\\') {
             text += '\\';
             text += static_cast<char>(c);
@@ -218,6 +194,37 @@ std::string formatName(const char (&stored)[kProgramNameSize]) {
     }
     return text + "\"";
 }
+
+std::string formatName(const char (&stored)[kProgramNameSize]) {
+    return formatQuoted(std::string_view(stored, strnlen(stored, kMaxNameLength)));
+}
+
+template <std::size_t N>
+int findText(const std::array<std::string_view, N>& texts, std::string_view text) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (texts[i] == text) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Flats, not sharps: '#' opens a comment in the text.
+constexpr std::array<std::string_view, 12> kPitchClasses{"C",  "Db", "D",  "Eb", "E",  "F",
+                                                         "Gb", "G",  "Ab", "A",  "Bb", "B"};
+
+// "C4", "Gb2", "C-1": MIDI note, octave 4 starting at note 60.
+std::optional<int> parseNote(std::string_view text) {
+    const bool flat = text.size() > 1 && text[1] == 'b';
+    const std::string_view name = text.substr(0, flat ? 2 : 1);
+    const int pc = findText(kPitchClasses, name);
+    const auto octave = parseInt(text.substr(name.size()));
+    if (pc < 0 || !octave) return std::nullopt;
+    const int note = (*octave + 1) * 12 + pc;
+    if (note < 0 || note > kTopNote) return std::nullopt;
+    return note;
+}
+
+// Longest description a text may carry, so that it fits one line of a table.
+constexpr std::size_t kMaxDescriptionLength = 100;
 
 int findParameter(std::string_view name) {
     for (int i = 0; i < kNumParams; ++i) {
@@ -234,13 +241,6 @@ int findEntry(ChoiceList list, std::string_view text) {
     return -1;
 }
 
-template <std::size_t N>
-int findText(const std::array<std::string_view, N>& texts, std::string_view text) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (texts[i] == text) return static_cast<int>(i);
-    }
-    return -1;
-}
 
 std::string padded(std::string_view key) {
     std::string line(key);
@@ -253,7 +253,7 @@ enum class Section { Top, Route, Wavetable };
 // Reading state of one text.
 class Reader {
 public:
-    explicit Reader(ProgramRecord& program) : program(program) {}
+    Reader(ProgramRecord& program, ProgramNotes& notes) : program(program), notes(notes) {}
 
     bool line(int number, std::string_view raw, std::string& error) {
         const std::string_view text = trim(stripComment(raw));
@@ -275,7 +275,7 @@ public:
         for (int t = 0; t < kNumWavetables; ++t) {
             if (wavetableLine[t] != 0 && !checkEndPoints(t, error)) return false;
         }
-        return true;
+        return rangeLine == 0 || checkRange(error);
     }
 
     // The line an error belongs to when it is not the line being read (0: that line).
@@ -350,6 +350,9 @@ private:
             std::memcpy(program.name, name.data(), name.size());
             return true;
         }
+        if (key == "Category" || key == "Description" || key == "Range") {
+            return noteEntry(key, value, error);
+        }
         const int i = findParameter(key);
         if (i < 0) {
             error = "unknown parameter name " + quoted(key);
@@ -383,13 +386,73 @@ private:
         return true;
     }
 
+    bool noteEntry(std::string_view key, std::string_view value, std::string& error) {
+        int& seen = key == "Category" ? categorySeen : key == "Description" ? descriptionSeen
+                                                                             : rangeLine;
+        if (seen != 0) {
+            error = quoted(key) + " is given twice";
+            return false;
+        }
+        seen = lineNumber;
+        if (key == "Category") {
+            if (findText(kProgramCategories, value) < 0) {
+                std::string known;
+                for (const std::string_view c : kProgramCategories)
+                    known += (known.empty() ? "" : ", ") + std::string(c);
+                error = "unknown category " + quoted(value) + " (use one of " + known + ")";
+                return false;
+            }
+            notes.category = std::string(value);
+            return true;
+        }
+        if (key == "Description") {
+            return parseQuoted(value, "the description", kMaxDescriptionLength,
+                               notes.description, error);
+        }
+        const auto dots = value.find("..");
+        const auto low = parseNote(trim(value.substr(0, dots)));
+        const auto high = dots == std::string_view::npos ? std::nullopt
+                                                         : parseNote(trim(value.substr(dots + 2)));
+        if (!low || !high || *low > *high) {
+            error = "a range is two notes from low to high, as \"C2..C5\", found " +
+                    quoted(value);
+            return false;
+        }
+        notes.lowNote = *low;
+        notes.highNote = *high;
+        return true;
+    }
+
+    // Every sounding oscillator follows the keyboard up to the range's top note: a transposed
+    // note above 127 would play as 127.
+    bool checkRange(std::string& error) {
+        constexpr int kTranspositionRange = 36;
+        constexpr int kNoiseChoice = 9; // "gaussian noise" ignores the note
+        for (int o = 0; o < 3; ++o) {
+            const float type = program.params[::index(Param::Osc1Type) + o];
+            const int choice = decodeChoice(ChoiceList::A, type).choice;
+            if (choice == 0 || choice == kNoiseChoice) continue;
+            const double pitch = program.params[::index(Param::Osc1Pitch) + o];
+            const int shift =
+                static_cast<int>(std::trunc(kTranspositionRange * (2.0 * pitch - 1.0)));
+            if (notes.highNote + shift > kTopNote) {
+                failedLine = rangeLine;
+                error = "the range reaches " + noteName(notes.highNote) + ", but oscillator " +
+                        std::to_string(o + 1) + " (transposed " + std::to_string(shift) +
+                        ") stops following the keyboard above " + noteName(kTopNote - shift);
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool routeEntry(std::string_view text, std::string& error) {
         std::string_view key;
         std::string_view value;
         if (!splitKey(text, key, value, error)) return false;
         int row = -1;
         for (int r = 0; r < kNumModRows; ++r) {
-            if (kRouteFields[r].key == key) row = r;
+            if (kRouteKeys[static_cast<std::size_t>(r)] == key) row = r;
         }
         if (row < 0) {
             error = "unknown route field " + quoted(key) +
@@ -404,20 +467,20 @@ private:
         routeFieldsSeen[index] |= bit;
         std::int32_t code = 0;
         if (row == static_cast<int>(ModRow::Source)) {
-            code = findText(kSourceTexts, value);
+            code = findText(kModSourceTexts, value);
             if (code < 0) {
                 error = "unknown route source " + quoted(value);
                 return false;
             }
         } else if (row == static_cast<int>(ModRow::Destination)) {
-            code = findText(kDestinationTexts, value);
+            code = findText(kModDestinationTexts, value);
             if (code < 0) {
                 error = "unknown route destination " + quoted(value);
                 return false;
             }
         } else {
             const auto number = parseInt(value);
-            const RouteField& field = kRouteFields[row];
+            const RouteRowRange& field = kRouteRows[static_cast<std::size_t>(row)];
             if (!number) {
                 error =
                     "route field " + quoted(key) + " needs a whole number, found " + quoted(value);
@@ -480,7 +543,7 @@ private:
             error = where + ": y " + std::string(fields[1]) + " is outside -1..1";
             return false;
         }
-        if (*m < 1 || *m > 3) {
+        if (*m < kMinMultiplicity || *m > kMaxMultiplicity) {
             error = where + ": multiplicity " + std::to_string(*m) + " is outside 1..3";
             return false;
         }
@@ -493,7 +556,7 @@ private:
         const std::int32_t count = program.pointCounts[t];
         const StoredPoint* points = program.points[t];
         auto isEnd = [](const StoredPoint& p, std::int32_t x) {
-            return p.x == x && p.y == 0.0f && p.multiplicity == kEndPointMultiplicity;
+            return p.x == x && p.y == 0.0f && p.multiplicity == kMaxMultiplicity;
         };
         const std::string where = "wavetable " + std::to_string(t + 1);
         failedLine = wavetableLine[t];
@@ -509,6 +572,7 @@ private:
     }
 
     ProgramRecord& program;
+    ProgramNotes& notes;
     Section section = Section::Top;
     int index = 0;   // route or wavetable of the open section
     int current = 0; // wavetable receiving points
@@ -518,36 +582,39 @@ private:
     std::array<int, kNumWavetables> wavetableLine{};
     std::array<std::uint8_t, kNumRoutes> routeFieldsSeen{};
     int failedLine = 0;
+    int categorySeen = 0; // lines of the notes, 0 if not given
+    int descriptionSeen = 0;
+    int rangeLine = 0;
+
+public:
+    int lineNumber = 0; // the line being read
 };
 
 bool routeIsUnused(const ProgramRecord& program, int route) {
     for (int r = 0; r < kNumModRows; ++r) {
-        if (program.modRows[r][route] != kRouteFields[r].initial) return false;
+        if (program.modRows[r][route] != kRouteRows[static_cast<std::size_t>(r)].initial) return false;
     }
     return true;
 }
 
 } // namespace
 
-ProgramRecord initialProgram() {
-    ProgramRecord program{};
-    program.tag = kCurrentTag;
-    std::memcpy(program.name, "Init", 4);
-    for (int i = 0; i < kNumParams; ++i) program.params[i] = paramInfo(i).defaultValue;
-    for (int r = 0; r < kNumModRows; ++r) {
-        for (int c = 0; c < kNumRoutes; ++c) program.modRows[r][c] = kRouteFields[r].initial;
-    }
-    for (int t = 0; t < kNumWavetables; ++t) {
-        for (std::size_t j = 0; j < kInitialPoints.size(); ++j)
-            program.points[t][j] = kInitialPoints[j];
-        program.pointCounts[t] = static_cast<std::int32_t>(kInitialPoints.size());
-    }
-    return program;
+std::string noteName(int note) {
+    const int pc = ((note % 12) + 12) % 12;
+    const int octave = (note - pc) / 12 - 1;
+    return std::string(kPitchClasses[static_cast<std::size_t>(pc)]) + std::to_string(octave);
 }
 
 bool parseProgramText(std::string_view text, ProgramRecord& program, std::string& error) {
+    ProgramNotes notes;
+    return parseProgramText(text, program, notes, error);
+}
+
+bool parseProgramText(std::string_view text, ProgramRecord& program, ProgramNotes& notes,
+                      std::string& error) {
     program = initialProgram();
-    Reader reader(program);
+    notes = ProgramNotes{};
+    Reader reader(program, notes);
     int number = 0;
     while (!text.empty()) {
         ++number;
@@ -556,6 +623,7 @@ bool parseProgramText(std::string_view text, ProgramRecord& program, std::string
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         std::string message;
+        reader.lineNumber = number;
         if (!reader.line(number, raw, message)) {
             error = "line " + std::to_string(number) + ": " + message;
             return false;
@@ -570,7 +638,16 @@ bool parseProgramText(std::string_view text, ProgramRecord& program, std::string
 }
 
 std::string formatProgramText(const ProgramRecord& program) {
+    return formatProgramText(program, ProgramNotes{});
+}
+
+std::string formatProgramText(const ProgramRecord& program, const ProgramNotes& notes) {
     std::string text = padded("Name") + formatName(program.name) + "\n";
+    if (!notes.category.empty()) text += padded("Category") + notes.category + "\n";
+    if (!notes.description.empty())
+        text += padded("Description") + formatQuoted(notes.description) + "\n";
+    if (notes.lowNote >= 0)
+        text += padded("Range") + noteName(notes.lowNote) + ".." + noteName(notes.highNote) + "\n";
     for (const TextEntry& entry : kTextOrder) {
         const int i = index(entry.param);
         if (entry.opensGroup) text += "\n";
@@ -588,12 +665,12 @@ std::string formatProgramText(const ProgramRecord& program) {
         text += "\n[Route " + std::to_string(c + 1) + "]\n";
         for (int r = 0; r < kNumModRows; ++r) {
             const std::int32_t value = program.modRows[r][c];
-            text += padded(kRouteFields[r].key);
-            const bool inRange = value >= 0 && value <= kRouteFields[r].high;
+            text += padded(kRouteKeys[static_cast<std::size_t>(r)]);
+            const bool inRange = value >= 0 && value <= kRouteRows[static_cast<std::size_t>(r)].high;
             if (r == static_cast<int>(ModRow::Source) && inRange) {
-                text += kSourceTexts[static_cast<std::size_t>(value)];
+                text += kModSourceTexts[static_cast<std::size_t>(value)];
             } else if (r == static_cast<int>(ModRow::Destination) && inRange) {
-                text += kDestinationTexts[static_cast<std::size_t>(value)];
+                text += kModDestinationTexts[static_cast<std::size_t>(value)];
             } else {
                 text += std::to_string(value);
             }

@@ -1,5 +1,6 @@
 #include <cairo.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/toolkit/TextRenderer.h"
@@ -48,8 +49,14 @@ void renderText(Image& target, const CRect& clip, const CRect& rect, std::string
     } else if (style.align == kRightText) {
         x = rect.right - extents.x_advance;
     }
-    // Baseline so that the font's ascent and descent sit centred in the rectangle.
-    const double y = rect.top + (rect.height() - (font.ascent + font.descent)) / 2.0 + font.ascent;
+    // Baseline so that the font's ascent and descent sit centred in the rectangle, or the
+    // capitals (the ink of an "H") do.
+    double y = rect.top + (rect.height() - (font.ascent + font.descent)) / 2.0 + font.ascent;
+    if (style.centreCapitals) {
+        cairo_text_extents_t capital;
+        cairo_text_extents(cr, "H", &capital);
+        y = capitalsBaseline(rect, static_cast<int>(std::ceil(-capital.y_bearing - 1e-6)));
+    }
     cairo_set_source_rgb(cr, style.color.red / 255.0, style.color.green / 255.0,
                          style.color.blue / 255.0);
     cairo_move_to(cr, static_cast<int>(x + 0.5), static_cast<int>(y + 0.5));

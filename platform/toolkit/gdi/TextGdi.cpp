@@ -51,6 +51,19 @@ void renderText(Image& target, const CRect& clip, const CRect& rect, std::string
     RECT r{rect.left - area.left, rect.top - area.top, rect.right - area.left,
            rect.bottom - area.top};
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    if (style.centreCapitals) {
+        // The line's top where the capitals' baseline asks for it; the copy of the area clips.
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        GLYPHMETRICS glyph{};
+        const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        int capitals = metrics.tmAscent - metrics.tmInternalLeading;
+        if (GetGlyphOutlineA(dc, 'H', GGO_METRICS, &glyph, 0, nullptr, &identity) != GDI_ERROR)
+            capitals = glyph.gmptGlyphOrigin.y;
+        r.top = capitalsBaseline(rect, capitals) - metrics.tmAscent - area.top;
+        r.bottom = r.top + metrics.tmHeight;
+        format = DT_SINGLELINE | DT_TOP | DT_NOCLIP | DT_NOPREFIX;
+    }
     format |= style.align == kLeftText ? DT_LEFT : style.align == kRightText ? DT_RIGHT : DT_CENTER;
     const std::string line(text);
     DrawTextA(dc, line.c_str(), static_cast<int>(line.size()), &r, format);

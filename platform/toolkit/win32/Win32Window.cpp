@@ -1,17 +1,21 @@
 // The editor's window on Windows: a child of the host's window. The host's message loop delivers
 // its messages; presses go to the frame from the window procedure, paints copy the frame's back
-// buffer, and the modal loops of the controls read the mouse from the system.
+// buffer, and the modal loops of the controls read the mouse from the system. While a press is
+// handled the window holds the mouse capture, so that moves and releases anywhere are its
+// messages and end a modal loop's wait.
 #include <windows.h>
 #include <windowsx.h>
 
 #include <cstdint>
 
+#include "platform/toolkit/AEffGUIEditor.h"
 #include "platform/toolkit/CFrame.h"
 #include "platform/toolkit/PlatformWindow.h"
 
 namespace {
 
 constexpr const char* kClassName = "VornaluxEditorWindow";
+constexpr int kEditorSlot = 0;  // the window's extra bytes: its frame's editor
 
 // An address inside this module, for the module's own instance handle.
 void moduleAnchor() {}
@@ -28,7 +32,8 @@ bool held(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 class Win32Window : public PlatformWindow {
 public:
-    Win32Window(CFrame& frame, HWND parent) : frame(frame) {
+    Win32Window(CFrame& frame, HWND parent)
+        : frame(frame), wakeEvent(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
         const CRect size = frame.getViewSize();
         hwnd =
             CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
@@ -38,8 +43,15 @@ public:
     ~Win32Window() override {
         if (hwnd != nullptr) {
             SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-            DestroyWindow(hwnd);
+            // Only the window's own thread may destroy it: an editor closed from another thread
+            // leaves that to the window's next message.
+            if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) {
+                DestroyWindow(hwnd);
+            } else {
+                PostMessageA(hwnd, WM_CLOSE, 0, 0);
+            }
         }
+        if (wakeEvent != nullptr) CloseHandle(wakeEvent);
     }
 
     bool created() const { return hwnd != nullptr; }
@@ -69,6 +81,21 @@ public:
         }
     }
 
+    // Only messages that arrive from now on end the wait: the host's own, left in the queue by
+    // pumpEvents, do not.
+    void waitForEvents(int timeoutMs) override {
+        if (hwnd == nullptr) return;
+        const DWORD handles = wakeEvent != nullptr ? 1 : 0;
+        MsgWaitForMultipleObjects(handles, &wakeEvent, FALSE, static_cast<DWORD>(timeoutMs),
+                                  QS_ALLINPUT);
+    }
+
+    void wake() override {
+        if (wakeEvent != nullptr) SetEvent(wakeEvent);
+    }
+
+    bool escapeHeld() override { return hwnd != nullptr && held(VK_ESCAPE); }
+
     long buttons() override {
         const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
         long bits = 0;
@@ -92,13 +119,20 @@ public:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_NCCREATE) {
             const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+            auto* created = static_cast<Win32Window*>(create->lpCreateParams);
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+            // The editor outlives its windows; it is kept apart from the window object, which an
+            // editor closed from another thread may release at any time.
+            SetWindowLongPtrA(hwnd, kEditorSlot,
+                              reinterpret_cast<LONG_PTR>(created->frame.getEditor()));
         }
-        auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (self != nullptr) {
+        if (GetWindowLongPtrA(hwnd, GWLP_USERDATA) != 0) {
+            // The frame in use: an editor closed from another thread meanwhile waits for it.
+            AEffGUIEditor::FrameUse use(
+                reinterpret_cast<AEffGUIEditor*>(GetWindowLongPtrA(hwnd, kEditorSlot)));
+            auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
             LRESULT result = 0;
-            if (self->handle(message, wParam, lParam, result)) return result;
+            if (self != nullptr && self->handle(message, wParam, lParam, result)) return result;
         }
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
@@ -134,7 +168,9 @@ private:
     void press(const CPoint& where, long button) {
         if (pressing) return;  // a press inside a modal loop is that loop's
         pressing = true;
+        SetCapture(hwnd);
         frame.mouseDown(where, buttons() | button);
+        if (GetCapture() == hwnd) ReleaseCapture();
         pressing = false;
     }
 
@@ -157,6 +193,7 @@ private:
 
     CFrame& frame;
     HWND hwnd = nullptr;
+    HANDLE wakeEvent = nullptr;  // set by wake, from any thread
     bool pressing = false;
 };
 
@@ -165,6 +202,7 @@ bool registerClass() {
         WNDCLASSA wc{};
         wc.style = CS_OWNDC;
         wc.lpfnWndProc = &Win32Window::procedure;
+        wc.cbWndExtra = sizeof(LONG_PTR);
         wc.hInstance = moduleInstance();
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         wc.lpszClassName = kClassName;

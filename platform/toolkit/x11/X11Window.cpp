@@ -1,8 +1,13 @@
 // The editor's window on X11: a child of the host's window, drawn from the frame's back buffer
 // and serviced from the frame's idle cycle (the host's effEditIdle). It opens its own display
-// connection, used only on the user-interface thread.
+// connection, used only on the user-interface thread; another thread only writes to its wake-up
+// counter, which a modal loop's wait watches beside the connection.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -45,8 +50,13 @@ public:
         window = XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(width),
                                      static_cast<unsigned>(height), 0, BlackPixel(display, screen),
                                      BlackPixel(display, screen));
+        // Motion with a hint: one event after each pointer query, enough to end a modal loop's
+        // wait when the mouse moves, without a stream of events while it moves.
         XSelectInput(display, window,
-                     ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+                     ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask |
+                         PointerMotionMask | PointerMotionHintMask);
+        escapeKey = XKeysymToKeycode(display, XK_Escape);
+        wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         gc = XCreateGC(display, window, 0, nullptr);
         Visual* visual = DefaultVisual(display, screen);
         const int depth = DefaultDepth(display, screen);
@@ -68,6 +78,7 @@ public:
         XFreeGC(display, gc);
         if (!destroyed) XDestroyWindow(display, window);
         XCloseDisplay(display);
+        if (wakeFd >= 0) ::close(wakeFd);
     }
 
     CPoint screenOrigin() override {
@@ -134,6 +145,29 @@ public:
         }
     }
 
+    void waitForEvents(int timeoutMs) override {
+        if (destroyed) return;
+        // Events already read (a pointer query reads all that have arrived) need no waiting.
+        if (XPending(display) > 0) return;
+        pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const nfds_t count = wakeFd >= 0 ? 2 : 1;
+        if (poll(watched, count, timeoutMs) > 0 && count == 2 && (watched[1].revents & POLLIN)) {
+            eventfd_t taken = 0;
+            eventfd_read(wakeFd, &taken);
+        }
+    }
+
+    void wake() override {
+        if (wakeFd >= 0) eventfd_write(wakeFd, 1);
+    }
+
+    bool escapeHeld() override {
+        if (destroyed || escapeKey == 0) return false;
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        return (keys[escapeKey / 8] & (1 << (escapeKey % 8))) != 0;
+    }
+
     long buttons() override {
         ::Window root = 0;
         ::Window child = 0;
@@ -184,6 +218,8 @@ private:
     int height;
     bool directPixels = true;
     bool destroyed = false;
+    KeyCode escapeKey = 0;
+    int wakeFd = -1;  // an eventfd: written by wake, drained by waitForEvents
 };
 
 }  // namespace

@@ -17,6 +17,11 @@
 //   THROWS          effCanDo throws a C++ exception out of the dispatcher
 //   HANGS           effSetProgram never returns for the last program
 //   AS_AMSYNTH      names itself as amsynth (name and ID) and has INDEX_CRASH's fault
+//   FORGETS_VOLUME  a chunk leaves "Volume" as it was
+// and two that are unusual but healthy, which the checks must let pass:
+//   NOISY           each instance starts its voices at a phase of its own, so two fresh
+//                   instances never sound alike
+//   STEPPED         "Volume" plays and is saved in steps of a quarter, though it reads back as set
 
 #include <algorithm>
 #include <chrono>
@@ -101,7 +106,12 @@ struct Instrument {
     int pendingCount = 0;
     ProgramChunk programChunk{};
     BankChunk bankChunk{};
+    double startPhase = 0.0; // radians, where every voice starts
 };
+
+#ifdef FAULT_NOISY
+int instancesMade = 0; // for the phases of each instance
+#endif
 
 Instrument& of(AEffect* e) { return *static_cast<Instrument*>(e->object); }
 
@@ -110,7 +120,7 @@ float& param(Instrument& s, int index) { return s.programs[s.current].params[ind
 void noteOn(Instrument& s, int note) {
     for (Voice& v : s.voices) {
         if (v.note < 0) {
-            v = Voice{note, 0.0, 1.0, false};
+            v = Voice{note, s.startPhase, 1.0, false};
             return;
         }
     }
@@ -132,11 +142,20 @@ void apply(Instrument& s, const VstMidiEvent& m) {
         noteOff(s, note);
 }
 
+// The value a parameter plays and is saved with.
+float stepped(float value) {
+#ifdef FAULT_STEPPED
+    return std::round(value * 4.0f) / 4.0f;
+#else
+    return value;
+#endif
+}
+
 double voiceSample(Instrument& s, Voice& v) {
     const double tune = 1.0 + (param(s, kTune) - 0.5) * kTuneRange;
     const double frequency =
         kReferenceHz * std::pow(2.0, (v.note - kReferenceNote) / kSemitonesPerOctave) * tune;
-    const double out = std::sin(v.phase) * v.level * kVoiceGain * param(s, kVolume);
+    const double out = std::sin(v.phase) * v.level * kVoiceGain * stepped(param(s, kVolume));
     v.phase = std::fmod(v.phase + kTwoPi * frequency / s.rate, kTwoPi);
     if (v.released) {
         const double seconds = kReleaseSeconds + kReleaseRange * param(s, kRelease);
@@ -251,6 +270,9 @@ VstIntPtr setChunk(Instrument& s, const void* data, VstIntPtr size, bool program
         std::memcpy(&c, data, sizeof c);
         if (c.tag != kProgramTag)
             return 0;
+#ifdef FAULT_FORGETS_VOLUME
+        c.program.params[kVolume] = s.programs[s.current].params[kVolume];
+#endif
         s.programs[s.current] = c.program;
         for (float& p : s.programs[s.current].params)
             p = rounded(p);
@@ -263,6 +285,9 @@ VstIntPtr setChunk(Instrument& s, const void* data, VstIntPtr size, bool program
         if (c.tag != kBankTag)
             return 0;
         for (int p = 0; p < kPrograms; ++p) {
+#ifdef FAULT_FORGETS_VOLUME
+            c.programs[p].params[kVolume] = s.programs[p].params[kVolume];
+#endif
             s.programs[p] = c.programs[p];
             for (float& v : s.programs[p].params)
                 v = rounded(v);
@@ -330,11 +355,14 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
     case effGetChunk:
         if (index == 1) {
             s.programChunk = {kProgramTag, s.programs[s.current]};
+            s.programChunk.program.params[kVolume] = stepped(s.programChunk.program.params[kVolume]);
             *static_cast<void**>(ptr) = &s.programChunk;
             return sizeof(ProgramChunk);
         }
         s.bankChunk.tag = kBankTag;
         std::copy(std::begin(s.programs), std::end(s.programs), s.bankChunk.programs);
+        for (Program& p : s.bankChunk.programs)
+            p.params[kVolume] = stepped(p.params[kVolume]);
         *static_cast<void**>(ptr) = &s.bankChunk;
         return sizeof(BankChunk);
     case effSetChunk:
@@ -389,6 +417,9 @@ AEffect* create(audioMasterCallback host) {
     if (host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
     auto* s = new Instrument{};
+#ifdef FAULT_NOISY
+    s->startPhase = 0.7 * ++instancesMade;
+#endif
     for (int p = 0; p < kPrograms; ++p) {
         s->programs[p].params[kVolume] = 0.8f;
         s->programs[p].params[kRelease] = 0.1f * static_cast<float>(p);

@@ -1,20 +1,19 @@
 // The response table of a modulation route: a cubic B-spline from the start amount through the
 // middle point to the end amount, over note or velocity 0..127, filled by straight pieces.
+#include "model/ResponseTables.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 
 #include "model/BSpline.h"
-#include "model/SynthModel.h"
+#include "model/Routes.h"
 
 namespace {
 
 constexpr int kEndCopies = 3;               // the end amounts enter the spline sharp
-constexpr int kMaxMidCopies = 3;
-constexpr int kMaxPolygon = 2 * kEndCopies + kMaxMidCopies;
-constexpr int kMaxAmount = 127;
+constexpr int kMaxPolygon = 2 * kEndCopies + kMaxMidMultiplicity;
 constexpr int kLastKey = kResponseSize - 1;
-constexpr float kAmountScale = 0.007874015718698502f;  // float nearest 1/127
 constexpr float kStepU = 0.05f;                        // 20 positions per window
 
 // v + 0.5 truncated toward zero.
@@ -22,21 +21,23 @@ int nearest(double v) { return static_cast<int>(v + 0.5); }
 
 }  // namespace
 
-void SynthModel::renderModResponse(int route) {
-    std::lock_guard lock(editMutex);
+double ResponseTables::at(int route, int key) const noexcept {
+    if (route < 0 || route >= kNumRoutes || key < 0 || key >= kResponseSize) return 0.0;
+    const double& entry = tables[static_cast<std::size_t>(route)][static_cast<std::size_t>(key)];
+    return std::atomic_ref<double>(const_cast<double&>(entry)).load(std::memory_order_relaxed);
+}
+
+void ResponseTables::render(int route, const ResponseShape& shape) noexcept {
     if (route < 0 || route >= kNumRoutes) {
         return;
     }
     // Out-of-range fields are kept in the record but read inside their ranges here, so that the
     // table stays within 0..1 and the polygon within its room.
-    auto field = [&](ModRow row, int low, int high) {
-        return std::clamp<std::int32_t>(readModRow(row, route), low, high);
-    };
-    const int start = field(ModRow::StartAmount, 0, kMaxAmount);
-    const int end = field(ModRow::EndAmount, 0, kMaxAmount);
-    const int midX = field(ModRow::MidX, 0, kLastKey);
-    const int midY = field(ModRow::MidY, 0, kMaxAmount);
-    const int midCopies = field(ModRow::MidMultiplicity, 0, kMaxMidCopies);
+    const int start = std::clamp<std::int32_t>(shape.startAmount, 0, kMaxAmount);
+    const int end = std::clamp<std::int32_t>(shape.endAmount, 0, kMaxAmount);
+    const int midX = std::clamp<std::int32_t>(shape.midX, 0, kLastKey);
+    const int midY = std::clamp<std::int32_t>(shape.midY, 0, kMaxAmount);
+    const int midCopies = std::clamp<std::int32_t>(shape.midMultiplicity, 0, kMaxMidMultiplicity);
 
     // Control polygon: X a key 0..127, Y an amount / 127 as a float.
     std::array<double, kMaxPolygon> polyX;
@@ -45,7 +46,7 @@ void SynthModel::renderModResponse(int route) {
     auto append = [&](int x, int amount, int copies) {
         for (int c = 0; c < copies; ++c, ++n) {
             polyX[n] = x;
-            polyY[n] = static_cast<float>(amount) * kAmountScale;
+            polyY[n] = static_cast<float>(amount) * kOneOver127f;
         }
     };
     append(0, start, kEndCopies);
@@ -54,7 +55,7 @@ void SynthModel::renderModResponse(int route) {
 
     // u steps by the float 0.05 (so u = 1 is never reached); weights, sums and the walk state are
     // doubles, which keeps the straight pieces straight to the last bit.
-    auto& table = modResponse[route];
+    auto& table = tables[static_cast<std::size_t>(route)];
     double p = 0.0;       // last evaluated X
     double q = polyY[0];  // last evaluated Y
     for (int i = 0; i + 3 < n; ++i) {

@@ -1,17 +1,17 @@
-// The control-point operations of the drawn wavetables and their spline rendering into level 0.
+#include "model/PointEditor.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "model/BSpline.h"
-#include "model/SynthModel.h"
+#include "wavetable/MipLevels.h"
 
 namespace {
 
-constexpr int kMinMultiplicity = 1;
-constexpr int kMaxMultiplicity = 3;                                   // a sharp point
 constexpr int kMaxPolygon = kMaxPoints * kMaxMultiplicity;            // control polygon entries
 constexpr int kSamplesPerUnit = Wavetable::kLevel0Size / kPointXMax;  // 4 samples per x unit
 constexpr float kShrinkFactor = 0.9090908765792847f;                  // float nearest 1/1.1
@@ -32,6 +32,17 @@ constexpr PointValues kSquarePoints[] = {
 constexpr PointValues kPulsePoints[] = {
     {1, 1.0f, 3}, {819, 1.0f, 3}, {820, -1.0f, 3}, {8191, -1.0f, 3}};
 constexpr PointValues kTrianglePoints[] = {{2047, 1.0f, 3}, {4095, 0.0f, 3}, {6143, -1.0f, 3}};
+
+std::span<const PointValues> presetPoints(PointEditor::Preset shape) {
+    switch (shape) {
+    case PointEditor::Preset::Sine: return kSinePoints;
+    case PointEditor::Preset::Saw: return kSawPoints;
+    case PointEditor::Preset::Square: return kSquarePoints;
+    case PointEditor::Preset::Pulse: return kPulsePoints;
+    case PointEditor::Preset::Triangle: return kTrianglePoints;
+    }
+    return kSinePoints;
+}
 
 // A level fit for a point: non-finite reads as 0, the rest is held to -1..1.
 float saneLevel(float y) { return std::isfinite(y) ? std::clamp(y, -1.0f, 1.0f) : 0.0f; }
@@ -54,16 +65,6 @@ void addEndPoints(PointSet& set) {
     set.add(kPointXMax, 0.0f, kMaxMultiplicity);
 }
 
-// Resets a set to its end points and adds the preset's points between them.
-template <std::size_t N>
-void fillPreset(PointSet& set, const PointValues (&points)[N]) {
-    set.clear();
-    addEndPoints(set);
-    for (const PointValues& p : points) {
-        set.add(p.x, p.y, p.multiplicity);
-    }
-}
-
 // A word of the bank written whole: a host may be copying the record as a chunk meanwhile.
 template <typename T>
 void storeWhole(T& target, T value) noexcept {
@@ -72,44 +73,37 @@ void storeWhole(T& target, T value) noexcept {
 
 }  // namespace
 
-Point* SynthModel::insertPoint(std::int32_t x, float y, std::int32_t multiplicity) {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    PointSet& set = pointSet[e];
+Point* PointEditor::insert(int t, std::int32_t x, float y, std::int32_t multiplicity, bool& added) {
+    added = false;
+    PointSet& set = sets[t];
     if (set.size() >= kMaxPoints || x < 0 || x > kPointXMax) {
         return nullptr;
     }
     if (Point* existing = set.find(x)) {
         return existing;  // the set keeps its point unchanged
     }
-    Point* point = set.add(x, saneLevel(y),
-                           std::clamp(multiplicity, kMinMultiplicity, kMaxMultiplicity));
-    renderWavetable(e);
-    return point;
+    added = true;
+    return set.add(x, saneLevel(y), std::clamp(multiplicity, kMinMultiplicity, kMaxMultiplicity));
 }
 
-void SynthModel::erasePoint(const Point* point) {
-    std::lock_guard lock(editMutex);
+bool PointEditor::erase(int t, const Point* point) {
     if (point == nullptr) {
-        return;
+        return false;
     }
-    const int e = editedWavetable();
-    PointSet& set = pointSet[e];
+    PointSet& set = sets[t];
     const std::int32_t x = point->x;  // read before the point may be deleted
     const Point* target = set.find(x);
     if (target == nullptr || target == set.first() || target == set.last()) {
-        return;  // not in the set, or an end point: nothing to do
+        return false;  // not in the set, or an end point: nothing to do
     }
     set.erase(x);
-    renderWavetable(e);
+    return true;
 }
 
 // Like the presets, the mirrored set is built whole and rendered once: the tables of a
 // point-by-point rebuild would only be heard as glitches, and the last one is the same.
-void SynthModel::mirrorPoints() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    PointSet& set = pointSet[e];
+bool PointEditor::mirror(int t) {
+    PointSet& set = sets[t];
     std::vector<PointValues> mirrored;
     mirrored.reserve(static_cast<std::size_t>(set.size()));
     for (const Point* point : set) {
@@ -119,109 +113,85 @@ void SynthModel::mirrorPoints() {
     for (const PointValues& p : mirrored) {
         set.add(p.x, p.y, p.multiplicity);
     }
-    renderWavetable(e);
+    return true;
 }
 
-void SynthModel::invertPoints() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    forInteriorPoints(pointSet[e], [](Point& p) { p.y = -p.y; });
-    renderWavetable(e);
+bool PointEditor::invert(int t) {
+    forInteriorPoints(sets[t], [](Point& p) { p.y = -p.y; });
+    return true;
 }
 
-void SynthModel::shrinkPoints() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    forInteriorPoints(pointSet[e], [](Point& p) { p.y = p.y * kShrinkFactor; });
-    renderWavetable(e);
+bool PointEditor::shrink(int t) {
+    forInteriorPoints(sets[t], [](Point& p) { p.y = p.y * kShrinkFactor; });
+    return true;
 }
 
-void SynthModel::growPoints() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    forInteriorPoints(pointSet[e],
-                      [](Point& p) { p.y = std::clamp(p.y * kGrowFactor, -1.0f, 1.0f); });
-    renderWavetable(e);
+bool PointEditor::grow(int t) {
+    forInteriorPoints(sets[t], [](Point& p) { p.y = std::clamp(p.y * kGrowFactor, -1.0f, 1.0f); });
+    return true;
 }
 
-void SynthModel::clearPoints() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    PointSet& set = pointSet[e];
-    set.clear();
-    addEndPoints(set);
-    renderWavetable(e);
+bool PointEditor::clear(int t) {
+    sets[t].clear();
+    addEndPoints(sets[t]);
+    return true;
 }
 
 // The presets replace the set whole and render once; the result is the same as clearing and
 // inserting the points one by one.
-void SynthModel::presetSine() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    fillPreset(pointSet[e], kSinePoints);
-    renderWavetable(e);
+bool PointEditor::preset(int t, Preset shape) {
+    PointSet& set = sets[t];
+    set.clear();
+    addEndPoints(set);
+    for (const PointValues& p : presetPoints(shape)) {
+        set.add(p.x, p.y, p.multiplicity);
+    }
+    return true;
 }
 
-void SynthModel::presetSaw() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    fillPreset(pointSet[e], kSawPoints);
-    renderWavetable(e);
-}
-
-void SynthModel::presetSquare() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    fillPreset(pointSet[e], kSquarePoints);
-    renderWavetable(e);
-}
-
-void SynthModel::presetPulse() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    fillPreset(pointSet[e], kPulsePoints);
-    renderWavetable(e);
-}
-
-void SynthModel::presetTriangle() {
-    std::lock_guard lock(editMutex);
-    const int e = editedWavetable();
-    fillPreset(pointSet[e], kTrianglePoints);
-    renderWavetable(e);
-}
-
-bool SynthModel::hasClipboard() const {
-    std::lock_guard lock(editMutex);
-    return clipboardFull;
-}
-
-void SynthModel::copyPoints() {
-    std::lock_guard lock(editMutex);
-    clipboardSet.copyFrom(pointSet[editedWavetable()]);
+void PointEditor::copy(int t) {
+    clipboardSet.copyFrom(sets[t]);
     clipboardFull = true;
 }
 
-void SynthModel::pastePoints() {
-    std::lock_guard lock(editMutex);
+bool PointEditor::paste(int t) {
     if (!clipboardFull) {
-        return;
+        return false;
     }
-    const int e = editedWavetable();
-    pointSet[e].copyFrom(clipboardSet);
-    renderWavetable(e);
+    sets[t].copyFrom(clipboardSet);
+    return true;
 }
 
-void SynthModel::renderWavetable(int t) {
-    std::lock_guard lock(editMutex);
-    if (t < 0 || t >= kNumWavetables) {
-        return;
+void PointEditor::load(int t, const StoredPoint* stored, int count) {
+    PointSet& set = sets[t];
+    set.clear();
+    count = std::clamp(count, 0, kMaxPoints);
+    for (int j = 0; j < count; ++j) {
+        set.add(stored[j].x, stored[j].y, stored[j].multiplicity);
     }
+}
 
+void PointEditor::store(int t, ProgramRecord& record) const noexcept {
+    std::int32_t count = 0;
+    for (const Point* point : sets[t]) {
+        if (count == kMaxPoints) {
+            break;
+        }
+        StoredPoint& stored = record.points[t][count];
+        storeWhole(stored.x, point->x);
+        storeWhole(stored.y, point->y);
+        storeWhole(stored.multiplicity, point->multiplicity);
+        ++count;
+    }
+    storeWhole(record.pointCounts[t], count);
+}
+
+void PointEditor::renderSpline(int t, float* level) const noexcept {
     // Control polygon: each point enters `multiplicity` times at X = 4 x (table samples).
     std::array<float, kMaxPolygon> polyX;
     std::array<float, kMaxPolygon> polyY;
     int n = 0;
-    for (const Point* point : pointSet[t]) {
+    for (const Point* point : sets[t]) {
         const int copies = std::clamp(point->multiplicity, kMinMultiplicity, kMaxMultiplicity);
         const float x = static_cast<float>(std::clamp(point->x, 0, kPointXMax) * kSamplesPerUnit);
         const float y = std::isfinite(point->y) ? point->y : 0.0f;
@@ -235,7 +205,6 @@ void SynthModel::renderWavetable(int t) {
     // (step = 1 / widest gap); a sample takes the Y of the first position that falls into it.
     // u and step are floats; weights and sums are formed in double and the position is kept as
     // floats: this rounding puts the sharp points' flat runs at exactly their level.
-    float* level = levels.level0[t + 1];
     float prevX = 0.0f;  // X of the last position that entered a new sample, samples
     float prevY = 0.0f;  // its level
     for (int i = 0; i + 3 < n; ++i) {
@@ -256,30 +225,5 @@ void SynthModel::renderWavetable(int t) {
                 prevY = ys;
             }
         }
-    }
-
-    // Levels 1..12 of the slot, and the editor's spectrum, which the build may have overwritten.
-    buildTable(t + 1);
-}
-
-void SynthModel::storePoints(int i) {
-    std::lock_guard lock(editMutex);
-    if (i < 0 || i >= kNumPrograms) {
-        return;
-    }
-    ProgramRecord& record = bank.programs[i];
-    for (int t = 0; t < kNumWavetables; ++t) {
-        std::int32_t count = 0;
-        for (const Point* point : pointSet[t]) {
-            if (count == kMaxPoints) {
-                break;
-            }
-            StoredPoint& stored = record.points[t][count];
-            storeWhole(stored.x, point->x);
-            storeWhole(stored.y, point->y);
-            storeWhole(stored.multiplicity, point->multiplicity);
-            ++count;
-        }
-        storeWhole(record.pointCounts[t], count);
     }
 }

@@ -1,0 +1,37 @@
+// The plug-in's own thread for the work that calls on the audio thread must not do themselves:
+// table rebuilds asked for by automation of "Interpolation Type" or "Visible Wavetable", and
+// program switches a host makes on the audio thread.
+//
+// Threads: wake is lock-free and never waits; it is the only member the audio thread touches.
+// The thread starts with the worker (the plug-in's construction) and stops with it (close).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <semaphore>
+#include <thread>
+
+class TableWorker {
+public:
+    // Starts the thread, which runs `work` after every wake (several wakes may be run once).
+    explicit TableWorker(std::function<void()> work);
+    // Stops the thread after the work it is doing; nothing runs afterwards.
+    ~TableWorker();
+    TableWorker(const TableWorker&) = delete;
+    TableWorker& operator=(const TableWorker&) = delete;
+
+    // Asks for one more run of the work. Any thread, the audio thread included: no allocation,
+    // no lock, no wait (a semaphore release: a futex wake on Linux).
+    void wake() noexcept;
+    // The worker's thread. Any thread.
+    std::thread::id threadId() const noexcept { return thread.get_id(); }
+
+private:
+    void run();
+
+    std::function<void()> work;
+    std::counting_semaphore<> signal{0};
+    std::atomic<bool> signalled{false};  // a release is outstanding
+    std::atomic<bool> stopping{false};
+    std::thread thread;  // last: starts once the rest is made
+};
