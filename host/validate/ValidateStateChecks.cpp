@@ -79,6 +79,7 @@ void editState(ValidateRig& rig) {
 
 std::vector<float> parameterValues(AEffect& e) {
     std::vector<float> values;
+    values.reserve(static_cast<std::size_t>(std::max(e.numParams, 0)));
     for (VstInt32 i = 0; i < e.numParams; ++i) {
         values.push_back(e.getParameter(&e, i));
     }
