@@ -8,8 +8,9 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           libcli11-dev nlohmann-json3-dev libsndfile1-dev libebur128-dev libcairo2-dev libx11-dev
           fonts-urw-base35 lv2-dev)
 if [[ $kind == test ]]; then
-    packages+=(clang libclang-rt-14-dev libfftw3-dev amsynth ardour python3 xvfb xauth xdotool
-               imagemagick liblilv-dev lilv-utils jalv jackd2 dpf-plugins-vst lsp-plugins-vst)
+    packages+=(clang clang-format clang-tidy libclang-rt-14-dev libfftw3-dev amsynth ardour python3
+               xvfb xauth xdotool imagemagick liblilv-dev lilv-utils jalv jackd2 dpf-plugins-vst
+               lsp-plugins-vst)
 fi
 
 missing=()

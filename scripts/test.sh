@@ -9,9 +9,29 @@ jobs=$(nproc)
 
 step() { printf '\n==== %s\n' "$*"; }
 
+step "layers: no include points up a layer"
+bash scripts/check-layers.sh
+
+# The house style (.clang-format): clang-format has nothing to change in our C++ files.
+step "formatting (clang-format)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 step "build (warnings are errors)"
 cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALUX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
+
+# clang-tidy (.clang-tidy) finds nothing in our files that the build compiles (their headers
+# with them); generated and third-party files are not ours.
+step "clang-tidy"
+python3 - build/compile_commands.json <<'PY' |
+import json, os, subprocess, sys
+ours = set(subprocess.run(["git", "ls-files", "*.cpp"], capture_output=True, text=True,
+                          check=True).stdout.split())
+root = os.getcwd()
+files = sorted({os.path.relpath(e["file"], root) for e in json.load(open(sys.argv[1]))} & ours)
+sys.stdout.write("\0".join(files))
+PY
+    xargs -0 -P "$jobs" -n 4 clang-tidy -p build --quiet --warnings-as-errors='*'
 
 step "tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600

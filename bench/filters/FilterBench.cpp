@@ -69,7 +69,8 @@ struct GroupRig {
     std::vector<std::vector<double>> buffers;  // left and right of each voice
     std::vector<double> cutoff, resonance;
 
-    GroupRig(Kind kind, int voices) : buffers(2 * voices), cutoff(kBlock), resonance(kBlock) {
+    GroupRig(Kind kind, int voices)
+        : buffers(std::size_t{2} * voices), cutoff(kBlock), resonance(kBlock) {
         std::mt19937 engine(1);
         std::uniform_real_distribution<double> signal(-1.0, 1.0);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -98,7 +99,8 @@ struct GroupRig {
             const int num = std::min(voices - first, Audio::kMaxFilterLanes);
             for (int v = 0; v < num; ++v) {
                 group[v] = filters[first + v].get();
-                jobs[v] = {buffers[2 * (first + v)].data(), buffers[2 * (first + v) + 1].data(),
+                const std::size_t left = std::size_t{2} * (first + v);
+                jobs[v] = {buffers[left].data(), buffers[left + 1].data(),
                            kBlock, modulated ? cutoff.data() : nullptr,
                            modulated ? resonance.data() : nullptr, 0.6, 0.7};
             }

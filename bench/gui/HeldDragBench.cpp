@@ -192,8 +192,9 @@ void heldButton(benchmark::State& state) {
         // Lets go after the held time; an open list is given up by a click beside it.
         std::thread release([&] {
             Mouse hand;
-            while (!started.load())
+            while (!started.load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             if (target == Target::OpenList) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 hand.button(false);
@@ -211,8 +212,9 @@ void heldButton(benchmark::State& state) {
         const double serverStart = serverCpuSeconds();
         started.store(true);
         // The host's idle call delivers the press; the control's loop runs inside it.
-        while (std::chrono::steady_clock::now() - wallStart < kHeldTime / 2)
+        while (std::chrono::steady_clock::now() - wallStart < kHeldTime / 2) {
             host.idle();
+        }
         loopCpu += threadCpuSeconds() - cpuStart;
         serverCpu += serverCpuSeconds() - serverStart;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -77,8 +77,8 @@ void BM_FftwInverse(benchmark::State& state) {
     fftwf_plan plan = fftwf_plan_dft_c2r_1d(n, in, out, FFTW_MEASURE | FFTW_PRESERVE_INPUT);
     const std::vector<float> x = noise(n + 2);
     for (int k = 0; k <= n / 2; ++k) {
-        in[k][0] = x[2 * k];
-        in[k][1] = x[2 * k + 1];
+        in[k][0] = x[std::size_t{2} * k];
+        in[k][1] = x[std::size_t{2} * k + 1];
     }
     for (auto _ : state) {
         fftwf_execute(plan);
@@ -102,7 +102,9 @@ struct SlotBench {
     Wavetable::FftSet ffts{};
 
     SlotBench() {
-        for (int k = 0; k < Wavetable::kLevel0Size; ++k) level0[k] = k / 16384.0f - 1.0f;
+        for (int k = 0; k < Wavetable::kLevel0Size; ++k) {
+            level0[k] = static_cast<float>(k) / 16384.0f - 1.0f;
+        }
         for (int level = 0; level < Wavetable::kNumLevels; ++level) {
             owned.push_back(std::make_unique<Fft>(Wavetable::levelSize(level)));
             ffts.byLevel[level] = owned.back().get();

@@ -1,5 +1,6 @@
 #include "host/cli/ProgressBar.h"
 
+#include <cmath>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -19,7 +20,7 @@ constexpr std::chrono::milliseconds kLongestQuiet{1000};
 
 // "0:07", "12:34", "1:02:03".
 std::string clockTime(double seconds) {
-    const auto total = static_cast<long long>(seconds + 0.5);
+    const long long total = std::llround(seconds);
     char text[32];
     if (total >= 3600) {
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -40,9 +41,7 @@ int fail(ExitStatus status, const std::string& message) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"A VST 2 host for the terminal: inspect a plug-in, render MIDI files through it, "
                  "save its programs and banks, validate it, open its editor.",
                  "vornalux-host"};
@@ -155,12 +154,9 @@ int main(int argc, char** argv) {
     // A first word that names no subcommand is reported as such, not as a missing subcommand.
     const std::string first = argc > 1 ? argv[1] : "";
     const auto isSubcommand = [&](const std::string& name) {
-        for (const CLI::App* sub : app.get_subcommands({})) {
-            if (sub->get_name() == name) {
-                return true;
-            }
-        }
-        return false;
+        return std::ranges::any_of(app.get_subcommands({}), [&](const CLI::App* sub) {
+            return sub->get_name() == name;
+        });
     };
     if (!first.empty() && first[0] != '-' && !isSubcommand(first)) {
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
@@ -207,4 +203,17 @@ int main(int argc, char** argv) {
     }
     std::cout.flush();
     return kSuccess;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (...) {
+        // What escapes run(): the command line's setup or an allocation failing. Nothing to
+        // build a message with.
+        std::fputs("vornalux-host: error: internal failure\n", stderr);
+        return kFailure;
+    }
 }

@@ -1,5 +1,6 @@
 #include "host/core/HostContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -44,12 +45,7 @@ bool hostCanDo(const char* text, bool canSizeWindow) {
     constexpr std::string_view kAnswersYes[] = {"sendVstEvents", "sendVstMidiEvent",
                                                 "sendVstTimeInfo", "startStopProcess"};
     const std::string_view asked(text);
-    for (std::string_view yes : kAnswersYes) {
-        if (asked == yes) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(kAnswersYes, [&](std::string_view yes) { return asked == yes; });
 }
 
 } // namespace

@@ -22,8 +22,10 @@ public:
 private:
     // Pointer-sized words holding the header and max(capacity, 2) event pointers.
     static std::size_t wordsFor(std::size_t capacity) {
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the events array holds pointers
+        constexpr std::size_t kPointerBytes = sizeof(VstEvents::events[0]);
         const std::size_t bytes =
-            offsetof(VstEvents, events) + sizeof(VstEvent*) * std::max<std::size_t>(capacity, 2);
+            offsetof(VstEvents, events) + kPointerBytes * std::max<std::size_t>(capacity, 2);
         return (bytes + sizeof(VstIntPtr) - 1) / sizeof(VstIntPtr);
     }
 

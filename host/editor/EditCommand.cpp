@@ -40,8 +40,8 @@ class SignalWatch {
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
 
-    bool stop() const { return stopRequested != 0; }
-    bool takeReport() {
+    static bool stop() { return stopRequested != 0; }
+    static bool takeReport() {
         const bool asked = reportRequested != 0;
         reportRequested = 0;
         return asked;
@@ -80,8 +80,8 @@ void runEdit(const EditOptions& options, std::ostream& out) {
     EditorSession session(plugin, nullptr, options.program);
     out << "editing " << plugin.path() << " (" << session.window().width() << " x "
         << session.window().height() << "): close the window or press Ctrl+C to end" << std::endl;
-    while (!signals.stop() && session.service()) {
-        if (signals.takeReport()) {
+    while (!SignalWatch::stop() && session.service()) {
+        if (SignalWatch::takeReport()) {
             writeOutputs(plugin, options);
         }
     }

@@ -11,6 +11,7 @@ namespace {
 
 std::vector<float*> pointers(std::vector<std::vector<float>>& channels) {
     std::vector<float*> out;
+    out.reserve(channels.size());
     for (auto& channel : channels) {
         out.push_back(channel.data());
     }
@@ -102,7 +103,7 @@ std::optional<EditorSession::Size> EditorSession::editorSize() {
     if (width <= 0 || height <= 0 || width > EditorWindow::kMaxSide ||
         height > EditorWindow::kMaxSide) {
         return std::nullopt;
-        }
+    }
     return Size{width, height};
 }
 
@@ -124,7 +125,7 @@ bool EditorSession::service() {
     if (size && (!lastEditorSize || size->width != lastEditorSize->width ||
                  size->height != lastEditorSize->height)) {
         editorWindow->resize(size->width, size->height);
-                 }
+    }
     lastEditorSize = size;
     processSilence();
     return editorWindow->open();
@@ -134,7 +135,7 @@ bool EditorSession::sizeWindow(int width, int height) {
     if (width <= 0 || height <= 0 || width > EditorWindow::kMaxSide ||
         height > EditorWindow::kMaxSide || !editorWindow->open()) {
         return false;
-        }
+    }
     editorWindow->resize(width, height);
     return true;
 }

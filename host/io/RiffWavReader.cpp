@@ -52,7 +52,7 @@ RiffWavReader::RiffWavReader(const std::string& path) : filePath(path) {
             if (std::fread(fmt.data(), 1, fmt.size(), stream.get()) != fmt.size()) {
                 fail("the \"fmt \" chunk is cut short");
             }
-            std::uint16_t tag = le16(&fmt[0]);
+            std::uint16_t tag = le16(fmt.data());
             if (tag == kFormatExtensible) {
                 if (size < kExtensibleFmtSize) {
                     fail("an extensible \"fmt \" chunk without its sub-format");
@@ -86,7 +86,8 @@ RiffWavReader::RiffWavReader(const std::string& path) : filePath(path) {
             totalFrames = size / frameBytes;
             framesLeft = totalFrames;
             return;
-        } else if (std::fseek(stream.get(), static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
+        } else if (const long skip = static_cast<long>(size) + static_cast<long>(size & 1);
+                   std::fseek(stream.get(), skip, SEEK_CUR) != 0) {
             fail("a chunk runs past the end of the file");
         }
     }

@@ -65,7 +65,7 @@ CheckOutcome blockSize(const ValidateTarget& target, VstInt32 block) {
     rig.setContext("blocks of " + std::to_string(block));
     const double seconds = target.quick ? kSecondsPlayedQuick : kSecondsPlayed;
     const auto held = std::max<std::int64_t>(
-        static_cast<std::int64_t>(seconds * RigSettings::kDefaultRate), 2 * block);
+        static_cast<std::int64_t>(seconds * RigSettings::kDefaultRate), std::int64_t{2} * block);
     playChord(rig, block, 0, held, 2 * held);
     return silentOrFault(rig);
 }

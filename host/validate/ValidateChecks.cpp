@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "host/validate/ValidateGuard.h"
@@ -20,7 +21,7 @@ std::vector<ValidateCheck> validateChecks() {
     return checks;
 }
 
-void FaultList::add(std::string fault) {
+void FaultList::add(const std::string& fault) {
     if (count++ < kShown) {
         shown += (shown.empty() ? "" : "; ") + fault;
     }
@@ -39,12 +40,14 @@ CheckOutcome FaultList::outcome(std::string remark) const {
 
 std::vector<VstInt32> probeIndices(VstInt32 count) {
     std::vector<VstInt32> indices;
+    constexpr VstInt32 kHuge = std::numeric_limits<VstInt32>::max();
+    constexpr VstInt32 kMostNegative = std::numeric_limits<VstInt32>::min();
+    const VstInt32 odds[] = {-1, kMostNegative, count, count + 1, kHuge};
+    indices.reserve(static_cast<std::size_t>(std::max(count, 0)) + std::size(odds));
     for (VstInt32 i = 0; i < count; ++i) {
         indices.push_back(i);
     }
-    constexpr VstInt32 kHuge = std::numeric_limits<VstInt32>::max();
-    constexpr VstInt32 kMostNegative = std::numeric_limits<VstInt32>::min();
-    for (VstInt32 odd : {-1, kMostNegative, count, count + 1, kHuge}) {
+    for (VstInt32 odd : odds) {
         indices.push_back(odd);
     }
     return indices;

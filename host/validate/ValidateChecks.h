@@ -46,7 +46,7 @@ void addProcessChecks(std::vector<ValidateCheck>& checks);
 // Collects the faults one check finds; the outcome names the first few and counts the rest.
 class FaultList {
 public:
-    void add(std::string fault);
+    void add(const std::string& fault);
     bool empty() const { return count == 0; }
     CheckOutcome outcome(std::string remark = {}) const;
 

@@ -149,14 +149,14 @@ CheckOutcome instancesParallel(const ValidateTarget& target) {
 CheckOutcome mainsCycle(const ValidateTarget& target) {
     ValidateRig rig(target.path, {.announcedBlock = kChangedBlock * 4});
     rig.setContext("first run");
-    playChord(rig, kPassageBlock, 0, -1, kPassageBlock * 4);
+    playChord(rig, kPassageBlock, 0, -1, std::int64_t{kPassageBlock} * 4);
     Plugin& plugin = rig.plugin();
     plugin.suspend();
     plugin.setSampleRate(kChangedRate);
     plugin.setBlockSize(kChangedBlock);
     plugin.resume();
     rig.setContext("after a change of rate and block size");
-    playChord(rig, kChangedBlock, -1, 0, kChangedBlock * 8);
+    playChord(rig, kChangedBlock, -1, 0, std::int64_t{kChangedBlock} * 8);
     rig.setContext("suspend and resume between blocks");
     for (int i = 0; i < kMainsCycles && rig.ok(); ++i) {
         plugin.suspend();
@@ -165,7 +165,8 @@ CheckOutcome mainsCycle(const ValidateTarget& target) {
     }
     rig.setContext("after the cycles");
     rig.resetPeak();
-    playChord(rig, kChangedBlock, 0, kChangedBlock * 16, kChangedBlock * 24);
+    playChord(rig, kChangedBlock, 0, std::int64_t{kChangedBlock} * 16,
+              std::int64_t{kChangedBlock} * 24);
     if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible) {
         rig.addFault("silent when played after resuming");
     }

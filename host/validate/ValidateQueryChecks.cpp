@@ -40,7 +40,7 @@ std::string askText(Plugin& plugin, FaultList& faults, const char* name, VstInt3
     if (!shielded(faults, call(name, index),
                   [&] { plugin.dispatch(opcode, index, value, buffer.data()); })) {
         return {};
-                  }
+    }
     if (const std::size_t over = buffer.overrun()) {
         faults.add(call(name, index) + " wrote " + std::to_string(over) + " bytes past a " +
                    std::to_string(kTextRoom) + "-byte buffer");
@@ -77,7 +77,7 @@ CheckOutcome programNames(const ValidateTarget& target) {
                     plugin.dispatch(effGetProgramNameIndexed, index, kAnyCategory, buffer.data());
             })) {
             continue;
-            }
+        }
         if (const std::size_t over = buffer.overrun()) {
             faults.add(call("effGetProgramNameIndexed", index) + " wrote " + std::to_string(over) +
                        " bytes past a " + std::to_string(kTextRoom) + "-byte buffer");
@@ -187,7 +187,7 @@ CheckOutcome canDoAnswers(const ValidateTarget& target) {
         if (!shielded(faults, step,
                       [&] { answer = plugin.dispatch(effCanDo, 0, 0, asked.data()); })) {
             continue;
-                      }
+        }
         if (answer < kCanDoNo || answer > kCanDoYes) {
             faults.add("effCanDo \"" + text.substr(0, kQuotedLength) + "\" answers " +
                        std::to_string(answer) + " (not -1, 0 or 1)");
@@ -212,7 +212,7 @@ CheckOutcome chunkQueries(const ValidateTarget& target) {
         if (!shielded(faults, "effGetChunk " + what,
                       [&] { size = plugin.dispatch(effGetChunk, index, 0, &data); })) {
             continue;
-                      }
+        }
         const bool standard = index == 0 || index == 1;
         if (size < 0 || (size > 0 && !data)) {
             faults.add(what + ": size " + std::to_string(size) + " at " +
@@ -232,7 +232,7 @@ CheckOutcome chunkQueries(const ValidateTarget& target) {
         if (!shielded(faults, "effGetChunk " + what + ", again",
                       [&] { size2 = plugin.dispatch(effGetChunk, index, 0, &again); })) {
             continue;
-                      }
+        }
         const auto* bytes2 = static_cast<const unsigned char*>(again);
         if (size2 != size || !again || !std::equal(first.begin(), first.end(), bytes2)) {
             faults.add(what + ": asked twice in a row, the plug-in hands out different bytes");
@@ -302,7 +302,7 @@ CheckOutcome programRange(const ValidateTarget& target) {
                 now = plugin.dispatch(effGetProgram);
             })) {
             continue;
-            }
+        }
         if (valid && now != index) {
             faults.add("after effSetProgram " + std::to_string(index) + ", effGetProgram answers " +
                        std::to_string(now));

@@ -65,7 +65,7 @@ ValidateRig::ValidateRig(const std::string& path, const RigSettings& settings)
     hostedPlugin->setBlockSize(settings.announcedBlock);
     if (settings.resume) {
         hostedPlugin->resume();
-}
+    }
 }
 
 ValidateRig::~ValidateRig() = default;

@@ -81,8 +81,7 @@ public:
 
     // Sends the queued events, renders one block (1..capacity frames) and checks it. Returns
     // false when this or an earlier block had a fault.
-    bool render(VstInt32 frames, ProcessCall call = ProcessCall::Host,
-                Prefill prefill = Prefill::Auto);
+    bool render(VstInt32 frames, ProcessCall call = ProcessCall::Host, Prefill how = Prefill::Auto);
     // Renders `total` frames in blocks of `block` (the last one shorter).
     bool renderFrames(std::int64_t total, VstInt32 block);
 

@@ -79,6 +79,7 @@ void editState(ValidateRig& rig) {
 
 std::vector<float> parameterValues(AEffect& e) {
     std::vector<float> values;
+    values.reserve(static_cast<std::size_t>(std::max(e.numParams, 0)));
     for (VstInt32 i = 0; i < e.numParams; ++i) {
         values.push_back(e.getParameter(&e, i));
     }
@@ -192,9 +193,10 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
 damagedChunks(const std::vector<std::uint8_t>& real) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> damaged;
     damaged.push_back({"one byte", {real.empty() ? std::uint8_t{0} : real[0]}});
-    damaged.push_back({"its first 4 bytes",
-                       {real.begin(), real.begin() + std::min<std::size_t>(4, real.size())}});
-    damaged.push_back({"its first half", {real.begin(), real.begin() + real.size() / 2}});
+    const std::ptrdiff_t size = std::ssize(real);
+    damaged.push_back(
+        {"its first 4 bytes", {real.begin(), real.begin() + std::min<std::ptrdiff_t>(4, size)}});
+    damaged.push_back({"its first half", {real.begin(), real.begin() + size / 2}});
     std::vector<std::uint8_t> scrambled(real);
     for (std::size_t i = 0; i < std::min(kScrambledHeader, scrambled.size()); ++i) {
         scrambled[i] ^= 0xFF;
@@ -220,13 +222,14 @@ CheckOutcome badChunks(const ValidateTarget& target) {
     FaultList faults;
     for (ChunkKind kind : {ChunkKind::Program, ChunkKind::Bank}) {
         const std::vector<std::uint8_t> real = getChunk(plugin, kind);
-        for (const auto& [what, bytes] : damagedChunks(real)) {
+        for (const auto& [what, damage] : damagedChunks(real)) {
+            const std::vector<std::uint8_t>& bytes = damage; // a lambda cannot capture a binding
             rig.setContext(std::string(kindName(kind)) + " chunk of " + what);
             if (!shielded(faults,
                           "effSetChunk with a " + std::string(kindName(kind)) + " chunk of " + what,
                           [&] { setChunk(plugin, kind, bytes); })) {
                 continue;
-                          }
+            }
             playChord(rig, kPassageBlock, 0, kFramesAfterBadChunk / 2, kFramesAfterBadChunk);
             if (!rig.ok()) {
                 return CheckOutcome::fail(rig.fault());

@@ -107,9 +107,10 @@ Image Canvas::toImage() {
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < w; ++x)
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{y} * stride);
+        for (int x = 0; x < w; ++x) {
             out.row(y)[x] = row[x] & 0x00FFFFFFu;
+        }
     }
     return out;
 }
@@ -136,8 +137,9 @@ Indexed quantize(const Image& image) {
     }
     if (exact.size() <= kMaxColours) {
         for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x)
+            for (int x = 0; x < image.width(); ++x) {
                 out.indices.push_back(exact[image.at(x, y).pixel()]);
+            }
         }
         return out;
     }

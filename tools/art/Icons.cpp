@@ -19,8 +19,9 @@ void hand(Canvas& c, double x, double y) {
     c.fill(CRect(static_cast<int>(x), static_cast<int>(y) + 4, static_cast<int>(x) + 7,
                  static_cast<int>(y) + 9),
            kInk);
-    for (int f = 0; f < 4; ++f)
+    for (int f = 0; f < 4; ++f) {
         c.line(x + 2 * f, y + 4, x + 2 * f, y + 1, kInk);
+    }
     c.line(x + 7, y + 6, x + 9, y + 3, kInk);
 }
 

@@ -33,8 +33,9 @@ void oscillatorBox(Canvas& c, int n, int top) {
            kCaption);
     const int knobY = menuY + 20;
     const std::array<const char*, 4> captions = {"VOL", "PAN", "PITCH", "DETUNE"};
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4; ++k) {
         knobCaption(c, 10 + 37 * k, knobY, captions[k]);
+    }
 }
 
 void envelopeBox(Canvas& c, const char* title, int top) {
@@ -44,8 +45,9 @@ void envelopeBox(Canvas& c, const char* title, int top) {
     c.text("VEL:", CRect(205, menuY, 240, menuY + 14), 8.0, false, kSmallCaption, Align::Right);
     const int knobY = menuY + 20;
     const std::array<const char*, 5> captions = {"ATTACK", "HOLD", "DECAY", "SUSTAIN", "REL."};
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 5; ++k) {
         knobCaption(c, 165 + 37 * k, knobY, captions[k]);
+    }
 }
 
 void filterBox(Canvas& c, int n, int left, int top) {
@@ -86,8 +88,9 @@ Image panel() {
     c.text("INTERPOLATION:", CRect(345, 4, 442, 22), 9.0, true, kCaption, Align::Right);
     c.text("VIEW:", CRect(556, 4, 591, 22), 9.0, true, kCaption, Align::Right);
     // Separators between the toolbar's groups of buttons.
-    for (int x : {143, 184, 297})
+    for (int x : {143, 184, 297}) {
         c.fill(CRect(x, 4, x + 1, 21), kBoxEdge);
+    }
 
     // The frame of the wavetable area (the area itself is drawn by its control).
     c.outline(CRect(3, 21, 621, 210), CColor{90, 96, 120});
@@ -95,8 +98,9 @@ Image panel() {
 
     // Three rows of boxes.
     const std::array<int, 3> tops = {213, 293, 373};
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < 3; ++row) {
         oscillatorBox(c, row + 1, tops[row]);
+    }
     envelopeBox(c, "VOL-EG", tops[0]);
     envelopeBox(c, "EG 1", tops[1]);
     envelopeBox(c, "EG 2", tops[2]);

@@ -397,8 +397,9 @@ private:
         if (key == "Category") {
             if (findText(kProgramCategories, value) < 0) {
                 std::string known;
-                for (const std::string_view c : kProgramCategories)
+                for (const std::string_view c : kProgramCategories) {
                     known += (known.empty() ? "" : ", ") + std::string(c);
+                }
                 error = "unknown category " + quoted(value) + " (use one of " + known + ")";
                 return false;
             }
@@ -644,10 +645,12 @@ std::string formatProgramText(const ProgramRecord& program) {
 std::string formatProgramText(const ProgramRecord& program, const ProgramNotes& notes) {
     std::string text = padded("Name") + formatName(program.name) + "\n";
     if (!notes.category.empty()) text += padded("Category") + notes.category + "\n";
-    if (!notes.description.empty())
+    if (!notes.description.empty()) {
         text += padded("Description") + formatQuoted(notes.description) + "\n";
-    if (notes.lowNote >= 0)
+    }
+    if (notes.lowNote >= 0) {
         text += padded("Range") + noteName(notes.lowNote) + ".." + noteName(notes.highNote) + "\n";
+    }
     for (const TextEntry& entry : kTextOrder) {
         const int i = index(entry.param);
         if (entry.opensGroup) text += "\n";

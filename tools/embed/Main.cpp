@@ -2,6 +2,7 @@
 // platform/resources/EmbeddedResources.h declares.
 //
 //   vornalux-embed OUTPUT.cpp TYPE ID FILE [TYPE ID FILE]...
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -25,13 +26,10 @@ struct Entry {
 };
 
 bool validType(std::string_view type) {
-    if (type.empty()) return false;
-    for (const char c : type) {
-        const bool ok =
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return false;
-    }
-    return true;
+    return !type.empty() && std::ranges::all_of(type, [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
 }
 
 int fail(int status, const std::string& message) {

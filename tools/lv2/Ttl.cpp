@@ -149,7 +149,8 @@ std::string commentOf(std::string_view text) {
     std::string comment;
     while (!text.empty() && text.front() == '#') {
         const auto end = text.find('\n');
-        std::string_view line = text.substr(1, end == std::string_view::npos ? text.npos : end - 1);
+        std::string_view line =
+            text.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
         while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
         if (!line.empty()) {

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         out << refreshed;
         return out ? 0 : 1;
     }
-    if (first.rfind("-", 0) == 0 || argc > 3) {
+    if (first.rfind('-', 0) == 0 || argc > 3) {
         std::fprintf(stderr, "usage: vornalux-manual [PART [FACTORY_DIR]]\n"
                              "       vornalux-manual --write MANUAL FACTORY_DIR\n");
         return 2;
