@@ -43,8 +43,7 @@ struct BlockShare {
 
     // An earlier voice's phase chain with the same phase, increment and count (bit for bit),
     // with its sines when `values` (an LFO that only moved on has none).
-    const Sines* findSines(double phase, double increment, int count,
-                           bool values) const noexcept {
+    const Sines* findSines(double phase, double increment, int count, bool values) const noexcept {
         for (int i = 0; i < numSines; ++i) {
             const Sines& s = sines[i];
             if (s.count == count && (!values || s.values != nullptr) && sameBits(s.phase, phase) &&

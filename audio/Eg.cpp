@@ -10,9 +10,7 @@ namespace Audio {
 namespace {
 
 // EG 1 and EG 2 alternate stage by stage in the parameter table.
-Param egParam(Param eg1Param, int egNumber) noexcept {
-    return paramAt(index(eg1Param) + egNumber);
-}
+Param egParam(Param eg1Param, int egNumber) noexcept { return paramAt(index(eg1Param) + egNumber); }
 
 }  // namespace
 

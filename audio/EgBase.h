@@ -72,23 +72,23 @@ protected:
     static int rampSamples(double seconds, double x, double fs) noexcept;
     static int holdSamples(double samples) noexcept;
 
-    const SynthModel& model;      // sample rate and the current program's parameters
-    double peak = 0.0;            // level the attack reaches (velocity-map value)
-    int startOffset = 0;          // frame of the first block at which the note starts
-    int releaseOffset = 0;        // samples from the current position to the pending release
+    const SynthModel& model;  // sample rate and the current program's parameters
+    double peak = 0.0;        // level the attack reaches (velocity-map value)
+    int startOffset = 0;      // frame of the first block at which the note starts
+    int releaseOffset = 0;    // samples from the current position to the pending release
     bool releasePending = false;
     EgStage stage = EgStage::Idle;
-    double attackStep = 0.0;      // peak / A, per sample
-    double decayStep = 0.0;       // (S - 1) * peak / D, per sample
-    double releaseStep = 0.0;     // EG: -level / R per sample; Vol-EG: factor per sample
-    int attackLeft = 0;           // samples left in each stage
+    double attackStep = 0.0;   // peak / A, per sample
+    double decayStep = 0.0;    // (S - 1) * peak / D, per sample
+    double releaseStep = 0.0;  // EG: -level / R per sample; Vol-EG: factor per sample
+    int attackLeft = 0;        // samples left in each stage
     int holdLeft = 0;
     int decayLeft = 0;
     int releaseLeft = 0;
-    double level = 0.0;           // current output value
-    double* writePos = nullptr;   // next position in the block's output buffer
-    int blockLeft = 0;            // samples still to produce in this block
-    int blockCount = 0;           // length of the block being rendered
+    double level = 0.0;          // current output value
+    double* writePos = nullptr;  // next position in the block's output buffer
+    int blockLeft = 0;           // samples still to produce in this block
+    int blockCount = 0;          // length of the block being rendered
 
 private:
     // The common part of attack, hold and decay: writes up to the pending release, the end of

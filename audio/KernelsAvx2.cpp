@@ -40,8 +40,8 @@ VORNALUX_AVX_ENTRY void stateVariableAvx2(StateVariableLanes& state, const LaneI
 
 template <int node>
 constexpr Simd::Kernels::StateVariableRow stateVariableRow() {
-    return {&stateVariableAvx2<1, node>, &stateVariableAvx2<2, node>,
-            &stateVariableAvx2<4, node>, &stateVariableAvx2<8, node>};
+    return {&stateVariableAvx2<1, node>, &stateVariableAvx2<2, node>, &stateVariableAvx2<4, node>,
+            &stateVariableAvx2<8, node>};
 }
 
 template <int rule, bool centred, int oscillators>

@@ -30,8 +30,8 @@ void stateVariableSse2(StateVariableLanes& state, const LaneIo& io) noexcept {
 
 template <int node>
 constexpr Simd::Kernels::StateVariableRow stateVariableRow() {
-    return {&stateVariableSse2<1, node>, &stateVariableSse2<2, node>,
-            &stateVariableSse2<4, node>, &stateVariableSse2<8, node>};
+    return {&stateVariableSse2<1, node>, &stateVariableSse2<2, node>, &stateVariableSse2<4, node>,
+            &stateVariableSse2<8, node>};
 }
 
 template <int rule, bool centred, int oscillators>
@@ -64,12 +64,8 @@ const Kernels kSse2Kernels = {
 };
 }  // namespace Simd
 
-double Math::sin(double x) noexcept {
-    return VecMath::sin<2>(V2{x, x})[0];
-}
+double Math::sin(double x) noexcept { return VecMath::sin<2>(V2{x, x})[0]; }
 
-double Math::exp2(double x) noexcept {
-    return VecMath::exp2<2>(V2{x, x})[0];
-}
+double Math::exp2(double x) noexcept { return VecMath::exp2<2>(V2{x, x})[0]; }
 
 }  // namespace Audio

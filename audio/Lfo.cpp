@@ -28,9 +28,7 @@ double periodOf(double samples) noexcept {
 }  // namespace
 
 // Any thread.
-double Lfo::speedToHz(double speed) noexcept {
-    return Math::exp2(16.0 * speed) * kLfoBaseHz;
-}
+double Lfo::speedToHz(double speed) noexcept { return Math::exp2(16.0 * speed) * kLfoBaseHz; }
 
 // Any thread.
 double Lfo::usableRate(double rate) noexcept {
@@ -84,8 +82,8 @@ void Lfo::advanceType(int type, int count, double& phase, double rate, double fs
             p = std::fmod(p, kTwoPi);
         }
     } else {
-        const double period = waveform == LfoType::Saw ? periodOf(1.0 / (rate / fs))
-                                                       : periodOf(fs / rate);
+        const double period =
+            waveform == LfoType::Saw ? periodOf(1.0 / (rate / fs)) : periodOf(fs / rate);
         if (p >= 0.0 && p < kMaxPeriod && p == std::floor(p)) {
             // A whole-sample phase counts 0..P-1: after the first step (which restarts a
             // phase at or beyond a shorter period) the count is a remainder, exactly.

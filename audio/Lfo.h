@@ -53,9 +53,8 @@ protected:
     // Sine: out = a sin(phase), then phase += rate 2 pi / fs.
     // With a share and a scratch array, the sines are kept in `sines` for later voices of the
     // group, or copied from an earlier voice's with the same phase chain.
-    static void sineWave(double* out, int count, double& phase, double a, double rate,
-                         double fs, BlockShare* share = nullptr,
-                         double* sines = nullptr) noexcept;
+    static void sineWave(double* out, int count, double& phase, double a, double rate, double fs,
+                         BlockShare* share = nullptr, double* sines = nullptr) noexcept;
     // Saw: P = trunc(1 / (rate / fs)); phase += 1, back to 0 at P; out = 2 a rate / fs * phase - a.
     static void sawWave(double* out, int count, double& phase, double a, double rate,
                         double fs) noexcept;

@@ -12,8 +12,8 @@ double MasterLfo::rateHz() const noexcept {
 
 // Audio thread.
 void MasterLfo::advance(int count) noexcept {
-    advanceType(model.readChoice(index(Param::MasterLfo1Type) + lfoNumber), count, phase,
-                rateHz(), sampleRateOf(model));
+    advanceType(model.readChoice(index(Param::MasterLfo1Type) + lfoNumber), count, phase, rateHz(),
+                sampleRateOf(model));
 }
 
 // Audio thread.

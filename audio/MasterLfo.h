@@ -30,8 +30,8 @@ private:
     static constexpr double kAmplitude = 1.0;
 
     const SynthModel& model;
-    int lfoNumber;        // 0 = Master LFO 1, 1 = Master LFO 2
-    double phase = 0.0;   // radians (sine) or samples (other waveforms)
+    int lfoNumber;       // 0 = Master LFO 1, 1 = Master LFO 2
+    double phase = 0.0;  // radians (sine) or samples (other waveforms)
 };
 
 }  // namespace Audio

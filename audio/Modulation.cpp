@@ -68,14 +68,10 @@ double routeValue(const Route& route, double s) noexcept {
 }
 
 // Any thread.
-double lfoAmount(const Route& route) noexcept {
-    return 1.0 - route.startAmount * kTwoOver127;
-}
+double lfoAmount(const Route& route) noexcept { return 1.0 - route.startAmount * kTwoOver127; }
 
 // Any thread.
-double pitchLfoAmount(const Route& route) noexcept {
-    return route.startAmount * kTwoOver127 - 1.0;
-}
+double pitchLfoAmount(const Route& route) noexcept { return route.startAmount * kTwoOver127 - 1.0; }
 
 // Any thread.
 const double* signalOf(const ModSignals& signals, ModSource source) noexcept {
@@ -128,8 +124,8 @@ bool sumRoutes(const RouteSet& routes, ModDestination destination, const ModSign
             continue;
         }
         if (isLfoSource(route.source)) {
-            const double k = (scale == RouteScale::Pitch) ? pitchLfoAmount(route)
-                                                          : lfoAmount(route);
+            const double k =
+                (scale == RouteScale::Pitch) ? pitchLfoAmount(route) : lfoAmount(route);
             applyScaled(out, s, n, k, !written, base);
         } else if (scale == RouteScale::Level) {
             // E = (span s + start) / 127

@@ -72,9 +72,7 @@ constexpr bool isLfoSource(ModSource s) {
 }
 constexpr bool isEgSource(ModSource s) { return s == ModSource::Eg1 || s == ModSource::Eg2; }
 constexpr bool isSignalSource(ModSource s) { return isLfoSource(s) || isEgSource(s); }
-constexpr bool isKeySource(ModSource s) {
-    return s == ModSource::Note || s == ModSource::Velocity;
-}
+constexpr bool isKeySource(ModSource s) { return s == ModSource::Note || s == ModSource::Velocity; }
 
 // E = ((endAmount - startAmount) s + startAmount) / 127.
 double routeValue(const Route& route, double s) noexcept;

@@ -14,9 +14,9 @@ namespace Audio {
 
 namespace {
 
-constexpr int kTranspositionRange = 36;                   // semitones each way
-constexpr double kDetuneOctaves = 0.1666666716337204;     // 1/6 octave in single precision
-constexpr double kNoiseGain = 0.1;                        // noise table scale at volume 1
+constexpr int kTranspositionRange = 36;                // semitones each way
+constexpr double kDetuneOctaves = 0.1666666716337204;  // 1/6 octave in single precision
+constexpr double kNoiseGain = 0.1;                     // noise table scale at volume 1
 
 }  // namespace
 
@@ -59,11 +59,10 @@ bool Oscillator::settle(Block& block) noexcept {
                                          kNumInterpolationTypes - 1);
     block.rule = static_cast<ReadRule>(interpolation % kNumReadRules);
     const OctaveTable& table = block.table;
-    const bool complete = table.samples != nullptr &&
-                          (block.rule != ReadRule::Linear || table.delta != nullptr) &&
-                          (block.rule != ReadRule::Cubic ||
-                           (table.cubic3 != nullptr && table.cubic2 != nullptr &&
-                            table.cubic1 != nullptr));
+    const bool complete =
+        table.samples != nullptr && (block.rule != ReadRule::Linear || table.delta != nullptr) &&
+        (block.rule != ReadRule::Cubic ||
+         (table.cubic3 != nullptr && table.cubic2 != nullptr && table.cubic1 != nullptr));
     // A power of two, tested without the library's population count.
     const unsigned size = static_cast<unsigned>(table.length);
     if (!complete || table.length <= 0 || (size & (size - 1)) != 0) {
@@ -133,8 +132,8 @@ inline double wrapped(double p, double length) noexcept {
 // Audio thread. The sample is read before the phase advances; the oscillators' phase chains run
 // side by side in one loop.
 template <bool modulated, int lanes>
-void Oscillator::chains(Lane* lane, const double* pitchFactor,
-                        double (*positions)[kMixChunk + 4], int count) noexcept {
+void Oscillator::chains(Lane* lane, const double* pitchFactor, double (*positions)[kMixChunk + 4],
+                        int count) noexcept {
     double phase[lanes];
     for (int o = 0; o < lanes; ++o) {
         phase[o] = lane[o].phase;
@@ -193,10 +192,18 @@ void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitch
         const Oscillator& osc = *oscs[o];
         const PanGains gains = panLaw(2.0 * osc.model.param(osc.own(Param::Osc1Pan)) - 1.0);
         rule = block.rule;  // one interpolation type for the whole instrument
-        lanes[used] = Lane{block.table.samples, block.table.delta, block.table.cubic3,
-                           block.table.cubic2, block.table.cubic1,
-                           static_cast<double>(block.table.length), block.table.length - 1,
-                           block.step, block.volume, gains.left, gains.right, oscs[o]->phase};
+        lanes[used] = Lane{block.table.samples,
+                           block.table.delta,
+                           block.table.cubic3,
+                           block.table.cubic2,
+                           block.table.cubic1,
+                           static_cast<double>(block.table.length),
+                           block.table.length - 1,
+                           block.step,
+                           block.volume,
+                           gains.left,
+                           gains.right,
+                           oscs[o]->phase};
         owners[used] = oscs[o];
         ++used;
     }
@@ -220,9 +227,9 @@ void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitch
     OscillatorMix mix{};
     for (int o = 0; o < used; ++o) {
         const Lane& l = lanes[o];
-        mix.osc[o] = OscillatorRead{positions[o], l.s, l.d, l.c3, l.c2, l.c1,
-                                    static_cast<unsigned>(l.mask), l.volume, l.gainLeft,
-                                    l.gainRight};
+        mix.osc[o] = OscillatorRead{
+            positions[o], l.s,        l.d,        l.c3, l.c2, l.c1, static_cast<unsigned>(l.mask),
+            l.volume,     l.gainLeft, l.gainRight};
     }
     for (int from = 0; from < count; from += kMixChunk) {
         const int n = count - from < kMixChunk ? count - from : kMixChunk;
@@ -295,9 +302,7 @@ void Oscillator::renderTable(const double* pitchFactor, int count) noexcept {
 }
 
 // Audio thread.
-void Oscillator::render(int count) noexcept {
-    renderTable(nullptr, count);
-}
+void Oscillator::render(int count) noexcept { renderTable(nullptr, count); }
 
 // Audio thread.
 void Oscillator::render(const double* pitchFactor, int count) noexcept {

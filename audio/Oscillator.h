@@ -53,8 +53,8 @@ public:
     // voice's sums, overwriting them: the same values, added in the same order, as clearing the
     // sums and then render and panMix of each in turn, without the trip through the oscillator
     // buffer. Audio thread.
-    static void mixTables(Oscillator* const* oscs, int num, const double* pitchFactor,
-                          double* left, double* right, int count) noexcept;
+    static void mixTables(Oscillator* const* oscs, int num, const double* pitchFactor, double* left,
+                          double* right, int count) noexcept;
     static constexpr int kMaxMixed = 3;
 
     // Note m = note + trunc(36 (2 pitch - 1)); below 0 plays octave 0 semitone 0, above 127 as
@@ -111,14 +111,14 @@ private:
     Param own(Param osc1Param) const noexcept { return paramAt(index(osc1Param) + oscNumber); }
 
     const SynthModel& model;
-    int oscNumber;          // 0..2: selects type, volume, pan, pitch and detune
-    int note = 0;           // MIDI note of the voice
-    double phase = 0.0;     // read position in the table, samples, always in [0, tableLength)
-    int noisePos = 0;       // read position in the noise table, 0..16383
-    int tableLength = 0;    // length of the table the phase counts in; 0 before the first block
-    double lastDetune = -1.0;       // the detune of the last block (none at first)
+    int oscNumber;             // 0..2: selects type, volume, pan, pitch and detune
+    int note = 0;              // MIDI note of the voice
+    double phase = 0.0;        // read position in the table, samples, always in [0, tableLength)
+    int noisePos = 0;          // read position in the noise table, 0..16383
+    int tableLength = 0;       // length of the table the phase counts in; 0 before the first block
+    double lastDetune = -1.0;  // the detune of the last block (none at first)
     double lastDetuneFactor = 1.0;  // and its factor
-    double* out;            // the voice's shared oscillator buffer
+    double* out;                    // the voice's shared oscillator buffer
 };
 
 }  // namespace Audio

@@ -68,7 +68,8 @@ inline Vec<width> read(const Audio::OscillatorRead& o, Vec<width> p) noexcept {
         y = tableAt<width>(o.s, k) + f * tableAt<width>(o.d, k);
     } else {
         y = ((tableAt<width>(o.c3, k) * f + tableAt<width>(o.c2, k)) * f +
-             tableAt<width>(o.c1, k)) * f +
+             tableAt<width>(o.c1, k)) *
+                f +
             tableAt<width>(o.s, k);
     }
     return VecMath::splat<V>(o.volume) * y;

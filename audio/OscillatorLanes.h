@@ -11,7 +11,7 @@ struct OscillatorRead {
     const float* c3;      // Catmull-Rom coefficients (cubic rule)
     const float* c2;
     const float* c1;
-    unsigned mask;        // table length - 1
+    unsigned mask;  // table length - 1
     double volume;
     double gainLeft;
     double gainRight;

@@ -59,8 +59,6 @@ bool use(Path path) noexcept {
     return true;
 }
 
-const char* name(Path path) noexcept {
-    return path == Path::Avx2 ? "avx2" : "sse2";
-}
+const char* name(Path path) noexcept { return path == Path::Avx2 ? "avx2" : "sse2"; }
 
 }  // namespace Audio::Simd

@@ -67,8 +67,7 @@ std::array<Audio::Oscillator, sizeof...(I)> makeOscs(const SynthModel& model, do
 
 // Construction allocates (the volume envelope, the filter objects); never on the audio thread.
 Tone::Tone(const SynthModel& model, double* oscBuffer)
-    : model(model),
-      volEg(std::make_unique<Audio::VolEg>(model)),
+    : model(model), volEg(std::make_unique<Audio::VolEg>(model)),
       egs(makeEgs(model, std::make_index_sequence<kNumEgs>())),
       filterBanks{Audio::FilterBank(model, 0), Audio::FilterBank(model, 1)},
       lfos(makeLfos(model, std::make_index_sequence<kNumLfos>())),
@@ -239,8 +238,8 @@ void Tone::planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& s
 void Tone::checkFiltered(int n) noexcept {
     bool resonant = false;
     for (const FilterCall& call : filterCalls) {
-        const bool onePole = call.type == Audio::FilterType::OnePoleLP ||
-                             call.type == Audio::FilterType::OnePoleHP;
+        const bool onePole =
+            call.type == Audio::FilterType::OnePoleLP || call.type == Audio::FilterType::OnePoleHP;
         resonant = resonant || (call.filter != nullptr && !onePole);
     }
     if (resonant && !(withinLimit(buffers->left, n) && withinLimit(buffers->right, n))) {
@@ -347,9 +346,8 @@ Audio::ModSignals Tone::signalsOf(const double* const masterLfo[2]) const noexce
 }
 
 // Audio thread.
-void Tone::beginBlock(int frames, const Audio::RouteSet& routes,
-                      const double* const masterLfo[2], Audio::ToneBuffers& lane,
-                      Audio::BlockShare& share) noexcept {
+void Tone::beginBlock(int frames, const Audio::RouteSet& routes, const double* const masterLfo[2],
+                      Audio::ToneBuffers& lane, Audio::BlockShare& share) noexcept {
     buffers = &lane;
     for (FilterCall& call : filterCalls) {
         call.filter = nullptr;

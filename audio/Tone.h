@@ -75,15 +75,15 @@ private:
     void checkFiltered(int n) noexcept;
     Audio::ModSignals signalsOf(const double* const masterLfo[2]) const noexcept;
     // Volume, pan and the mix into the outputs at frames start..start+n-1. Audio thread.
-    void mixOut(double* outLeft, double* outRight, int start, int n,
-                const Audio::RouteSet& routes, const Audio::ModSignals& signals) noexcept;
+    void mixOut(double* outLeft, double* outRight, int start, int n, const Audio::RouteSet& routes,
+                const Audio::ModSignals& signals) noexcept;
 
     const SynthModel& model;
-    int note = 0;                  // MIDI note 0..127
-    int velocity = 1;              // note-on velocity 1..127
-    int startOffset = 0;           // frame of the first block at which the note starts
-    bool firstBlock = false;       // set by the note start, cleared by the first render
-    double panOffset = 0.0;        // static pan, -1 left .. +1 right
+    int note = 0;             // MIDI note 0..127
+    int velocity = 1;         // note-on velocity 1..127
+    int startOffset = 0;      // frame of the first block at which the note starts
+    bool firstBlock = false;  // set by the note start, cleared by the first render
+    double panOffset = 0.0;   // static pan, -1 left .. +1 right
     double cutoffOffset[kNumFilters] = {0.0, 0.0};     // static additions to the cutoffs
     double resonanceOffset[kNumFilters] = {0.0, 0.0};  // static additions to the resonances
     // One slot's filter call in the current block.

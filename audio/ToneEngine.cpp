@@ -24,9 +24,7 @@ Tone makeTone(const SynthModel& model, double* oscBuffer, std::size_t) {
 template <std::size_t... I>
 ToneEngine::ToneEngine(SynthModel& model, std::unique_ptr<Buffers> scratch,
                        std::index_sequence<I...>)
-    : model(model),
-      buffers(std::move(scratch)),
-      tones{makeTone(model, buffers->osc, I)...},
+    : model(model), buffers(std::move(scratch)), tones{makeTone(model, buffers->osc, I)...},
       masterLfos{Audio::MasterLfo(model, 0), Audio::MasterLfo(model, 1)} {}
 
 ToneEngine::ToneEngine(SynthModel& model)

@@ -18,8 +18,8 @@ void ToneLfo::start(int noteNumber, double amplitude) noexcept {
 // Audio thread.
 double ToneLfo::rateHz() const noexcept {
     const double speed = model.param(paramAt(index(Param::Lfo1Speed) + lfoNumber));
-    const double rate = (speed > kNoteSpeedThreshold) ? model.readNoteFrequency(note)
-                                                      : rateOfSpeed(speed);
+    const double rate =
+        (speed > kNoteSpeedThreshold) ? model.readNoteFrequency(note) : rateOfSpeed(speed);
     return usableRate(rate);
 }
 

@@ -41,10 +41,10 @@ public:
 
 private:
     const SynthModel& model;
-    int lfoNumber;        // 0 = LFO 1, 1 = LFO 2
-    double phase = 0.0;   // radians (sine) or samples (other waveforms)
-    int note = 0;         // MIDI note of the voice
-    double depth = 0.0;   // amplitude: the velocity-map value of the note
+    int lfoNumber;                  // 0 = LFO 1, 1 = LFO 2
+    double phase = 0.0;             // radians (sine) or samples (other waveforms)
+    int note = 0;                   // MIDI note of the voice
+    double depth = 0.0;             // amplitude: the velocity-map value of the note
     BlockShare* share = nullptr;    // where the next sine block is shared, if anywhere
     double* sineScratch = nullptr;  // where its sines are kept
 };

@@ -162,13 +162,13 @@ inline typename Types<lanes>::Double sin(typename Types<lanes>::Double x) noexce
 
     const V z = y0 * y0;
     // sin(y0 + y1) = y0 + y0^3 P(z) + y1 (1 - z/2)
-    const V p = splat<V>(kS3) +
-                z * (splat<V>(kS5) +
-                     z * (splat<V>(kS7) +
-                          z * (splat<V>(kS9) +
-                               z * (splat<V>(kS11) +
-                                    z * (splat<V>(kS13) +
-                                         z * (splat<V>(kS15) + z * splat<V>(kS17)))))));
+    const V p =
+        splat<V>(kS3) +
+        z * (splat<V>(kS5) +
+             z * (splat<V>(kS7) +
+                  z * (splat<V>(kS9) +
+                       z * (splat<V>(kS11) +
+                            z * (splat<V>(kS13) + z * (splat<V>(kS15) + z * splat<V>(kS17)))))));
     const V half = splat<V>(0.5);
     const V sinY = y0 + ((z * y0) * p + (y1 - (half * z) * y1));
     // cos(y0 + y1) = 1 - z/2 + z^2 Q(z) - y0 y1, with the rounding of 1 - z/2 put back

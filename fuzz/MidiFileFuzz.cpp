@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Frames never go backwards and never go negative.
         std::int64_t previous = 0;
         for (const Host::ScheduledEvent& e : schedule.events) {
-            if (e.frame < previous)
-                __builtin_trap();
+            if (e.frame < previous) __builtin_trap();
             previous = e.frame;
         }
         (void)tempo.quartersAt(static_cast<double>(schedule.endFrame) / 44100.0);

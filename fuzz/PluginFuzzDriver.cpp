@@ -21,15 +21,15 @@ constexpr VstInt32 kChunkBlock = 256;
 constexpr int kChunkBlocks = 4;
 constexpr VstInt32 kMaxBlock = 8192;
 constexpr int kMaxBlocks = 64;
-constexpr std::int64_t kMaxFrames = 32768; // per input: long renders would slow the fuzzer down
+constexpr std::int64_t kMaxFrames = 32768;  // per input: long renders would slow the fuzzer down
 constexpr std::size_t kBlockHeader = 5;
 constexpr std::size_t kEventBytes = 12;
-constexpr std::uint8_t kRawType = 0x80; // type selector bit: the low bits are the type
+constexpr std::uint8_t kRawType = 0x80;  // type selector bit: the low bits are the type
 constexpr std::uint8_t kTypeBits = 0x7F;
-constexpr int kDataMask = 0x7F;          // a MIDI data byte
-constexpr std::uint8_t kProgramFlag = 1; // chunk header byte 0: a program chunk
-constexpr std::uint8_t kSwitchFlag = 2;  // chunk header byte 0: switch programs after the load
-constexpr std::uint8_t kProcessFlag = 1; // block header byte 4: render with process
+constexpr int kDataMask = 0x7F;           // a MIDI data byte
+constexpr std::uint8_t kProgramFlag = 1;  // chunk header byte 0: a program chunk
+constexpr std::uint8_t kSwitchFlag = 2;   // chunk header byte 0: switch programs after the load
+constexpr std::uint8_t kProcessFlag = 1;  // block header byte 4: render with process
 constexpr std::uint8_t kRawDelta = 0x80;
 constexpr int kOutputs = 2;
 constexpr int kNoteOn = 0x90;
@@ -44,8 +44,7 @@ VstIntPtr VST_CALL hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
 class Instance {
 public:
     Instance() : effect_(createVornalux(hostCallback)) {
-        if (!effect_)
-            return;
+        if (!effect_) return;
         dispatch(effOpen);
         dispatch(effSetSampleRate, 0, 0, nullptr, kSampleRate);
         dispatch(effSetBlockSize, 0, kMaxBlock);
@@ -115,11 +114,10 @@ std::int32_t readI32(const std::uint8_t* p) {
     return value;
 }
 
-} // namespace
+}  // namespace
 
 Verdict runChunk(const std::uint8_t* data, std::size_t size) {
-    if (size < kChunkHeader)
-        return {};
+    if (size < kChunkHeader) return {};
     const bool program = (data[0] & kProgramFlag) != 0;
     const bool switchAfter = (data[0] & kSwitchFlag) != 0;
     const VstInt32 before = data[1] % kNumPrograms;
@@ -127,23 +125,19 @@ Verdict runChunk(const std::uint8_t* data, std::size_t size) {
     const int velocity = data[3] & kDataMask;
 
     Instance instance;
-    if (!instance.ok())
-        return "createVornalux gave no instance";
+    if (!instance.ok()) return "createVornalux gave no instance";
     instance.dispatch(effSetProgram, 0, before);
     // A host's copy of the chunk, exactly as long as it says (no terminator to lean on).
     const std::size_t chunkSize = size - kChunkHeader;
     auto owned = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(chunkSize, 1));
     std::copy(data + kChunkHeader, data + size, owned.get());
     instance.dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(chunkSize), owned.get());
-    owned.reset(); // the plug-in must have copied what it keeps
-    if (switchAfter)
-        instance.dispatch(effSetProgram, 0, (before + 1) % kNumPrograms);
+    owned.reset();  // the plug-in must have copied what it keeps
+    if (switchAfter) instance.dispatch(effSetProgram, 0, (before + 1) % kNumPrograms);
 
-    if (velocity > 0)
-        instance.note(kNoteOn, note, velocity);
+    if (velocity > 0) instance.note(kNoteOn, note, velocity);
     for (int b = 0; b < kChunkBlocks; ++b) {
-        if (b == kChunkBlocks / 2)
-            instance.note(kNoteOff, note, 0);
+        if (b == kChunkBlocks / 2) instance.note(kNoteOff, note, 0);
         if (Verdict v = instance.render(kChunkBlock, false); !v.empty())
             return "after the chunk: " + v;
     }
@@ -161,8 +155,7 @@ Verdict runChunk(const std::uint8_t* data, std::size_t size) {
 
 Verdict runEvents(const std::uint8_t* data, std::size_t size) {
     Instance instance;
-    if (!instance.ok())
-        return "createVornalux gave no instance";
+    if (!instance.ok()) return "createVornalux gave no instance";
     std::size_t at = 0;
     std::int64_t rendered = 0;
     for (int block = 0; block < kMaxBlocks && rendered < kMaxFrames && size - at >= kBlockHeader;
@@ -198,8 +191,7 @@ Verdict runEvents(const std::uint8_t* data, std::size_t size) {
         list->numEvents = static_cast<VstInt32>(count);
         VstEvent** slots = reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(list) +
                                                         offsetof(VstEvents, events));
-        for (std::size_t i = 0; i < count; ++i)
-            slots[i] = events[i].get();
+        for (std::size_t i = 0; i < count; ++i) slots[i] = events[i].get();
         instance.dispatch(effProcessEvents, 0, 0, list);
         if (Verdict v = instance.render(frames, accumulating); !v.empty())
             return "block " + std::to_string(block) + ": " + v;
@@ -208,4 +200,4 @@ Verdict runEvents(const std::uint8_t* data, std::size_t size) {
     return {};
 }
 
-} // namespace FuzzDriver
+}  // namespace FuzzDriver

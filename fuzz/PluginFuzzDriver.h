@@ -33,4 +33,4 @@ Verdict runChunk(const std::uint8_t* data, std::size_t size);
 // that a read or write past them shows under the address sanitizer. The output must be finite.
 Verdict runEvents(const std::uint8_t* data, std::size_t size);
 
-} // namespace FuzzDriver
+}  // namespace FuzzDriver

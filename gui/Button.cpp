@@ -6,18 +6,42 @@ namespace Gui {
 
 void runToolAction(SynthModel& model, ToolAction action) {
     switch (action) {
-    case ToolAction::Invert: model.invertPoints(); break;
-    case ToolAction::Mirror: model.mirrorPoints(); break;
-    case ToolAction::Shrink: model.shrinkPoints(); break;
-    case ToolAction::Grow: model.growPoints(); break;
-    case ToolAction::Clear: model.clearPoints(); break;
-    case ToolAction::Sine: model.presetSine(); break;
-    case ToolAction::Saw: model.presetSaw(); break;
-    case ToolAction::Square: model.presetSquare(); break;
-    case ToolAction::Pulse: model.presetPulse(); break;
-    case ToolAction::Triangle: model.presetTriangle(); break;
-    case ToolAction::Copy: model.copyPoints(); break;
-    case ToolAction::Paste: model.pastePoints(); break;
+    case ToolAction::Invert:
+        model.invertPoints();
+        break;
+    case ToolAction::Mirror:
+        model.mirrorPoints();
+        break;
+    case ToolAction::Shrink:
+        model.shrinkPoints();
+        break;
+    case ToolAction::Grow:
+        model.growPoints();
+        break;
+    case ToolAction::Clear:
+        model.clearPoints();
+        break;
+    case ToolAction::Sine:
+        model.presetSine();
+        break;
+    case ToolAction::Saw:
+        model.presetSaw();
+        break;
+    case ToolAction::Square:
+        model.presetSquare();
+        break;
+    case ToolAction::Pulse:
+        model.presetPulse();
+        break;
+    case ToolAction::Triangle:
+        model.presetTriangle();
+        break;
+    case ToolAction::Copy:
+        model.copyPoints();
+        break;
+    case ToolAction::Paste:
+        model.pastePoints();
+        break;
     }
 }
 

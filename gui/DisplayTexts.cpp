@@ -22,12 +22,17 @@ void speedText(float value, char* text) { write(EditorText::Speed, value, text);
 
 StringConvert conversionFor(EditorText kind) {
     switch (kind) {
-    case EditorText::Pan: return panText;
-    case EditorText::Semitones: return pitchText;
-    case EditorText::Detune: return detuneText;
-    case EditorText::Speed: return speedText;
+    case EditorText::Pan:
+        return panText;
+    case EditorText::Semitones:
+        return pitchText;
+    case EditorText::Detune:
+        return detuneText;
+    case EditorText::Speed:
+        return speedText;
     case EditorText::Level:
-    case EditorText::Menu: break;
+    case EditorText::Menu:
+        break;
     }
     return levelText;
 }

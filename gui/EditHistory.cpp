@@ -99,8 +99,7 @@ void EditHistory::restore(const Snapshot& s) {
 
 void EditHistory::push(std::deque<Snapshot>& steps, const Snapshot& s) {
     steps.push_back(s);
-    while (static_cast<int>(steps.size()) > limit)
-        steps.pop_front();
+    while (static_cast<int>(steps.size()) > limit) steps.pop_front();
 }
 
 void EditHistory::followProgram() {

@@ -65,8 +65,8 @@ private:
     Snapshot pending;                // the state at the outermost begin
     Snapshot current;                // the state the history ends in
     bool haveCurrent = false;
-    int depth = 0;                   // nesting of begin
-    int program = -1;                // the program the history belongs to
+    int depth = 0;     // nesting of begin
+    int program = -1;  // the program the history belongs to
 };
 
 // Brackets the edits of one scope in a history, which may be null.

@@ -21,27 +21,27 @@ namespace Gui {
 
 namespace {
 
-constexpr int kLeftStripEdge = 17;      // c = lx - 17: below 0 the left strip
-constexpr int kGuideColumn = 82;        // the middle source value
+constexpr int kLeftStripEdge = 17;  // c = lx - 17: below 0 the left strip
+constexpr int kGuideColumn = 82;    // the middle source value
 constexpr int kGuideTop = 2;
 constexpr int kGuideBottom = 129;
-constexpr int kPanGuideRow = 65;        // the middle amount
+constexpr int kPanGuideRow = 65;  // the middle amount
 constexpr CRect kLeftLetter{23, 30, 35, 39};
 constexpr CRect kRightLetter{23, 93, 35, 102};
 constexpr int kHandleRadius = 2;
-constexpr int kEndHandleColumn = 146;   // centre of the end handle
-constexpr int kMidHandleOffset = 18;    // centre column of the middle handle: midX + 18
+constexpr int kEndHandleColumn = 146;  // centre of the end handle
+constexpr int kMidHandleOffset = 18;   // centre column of the middle handle: midX + 18
 constexpr CRect kSourceLabel{21, 133, 100, 142};
 constexpr int kDestLeft = 2;
 constexpr int kDestRight = 16;
 constexpr int kDestTop = 17;
-constexpr int kDestCell = 9;            // rows per character of the destination label
+constexpr int kDestCell = 9;  // rows per character of the destination label
 constexpr CRect kReadoutA{105, 133, 124, 142};
 constexpr CRect kReadoutB{125, 133, 142, 142};
-constexpr int kMiddleHit = 4;           // strictly closer than this to the middle point
-constexpr int kEndHit = 6;              // strictly closer than this to a line end
-constexpr int kEndColumn = 128;         // c of the line's right end
-constexpr int kMenuDrop = 2;            // the pop-up opens this far below the press
+constexpr int kMiddleHit = 4;    // strictly closer than this to the middle point
+constexpr int kEndHit = 6;       // strictly closer than this to a line end
+constexpr int kEndColumn = 128;  // c of the line's right end
+constexpr int kMenuDrop = 2;     // the pop-up opens this far below the press
 constexpr long kHeldState = kAnyButton | kAnyModifier;
 
 // The pop-up lists: a title, then the codes' texts, so that a code is its entry's position - 1.
@@ -49,9 +49,15 @@ constexpr std::string_view kSourceTitle = "---SOURCE---";
 constexpr std::string_view kDestinationTitle = "---DESTINATION---";
 constexpr std::array<std::string_view, kNumModSources> kSourceLabels = {
     "OFF", "LFO 1", "LFO 2", "MASTER-LFO1", "MASTER-LFO2", "EG 1", "EG 2", "NOTE", "VELOCITY"};
-constexpr std::array<std::string_view, kNumModDestinations> kDestinationLabels = {
-    "OFF",          "TONE VOLUME",    "TONE PAN",     "TONE PITCH",  "TONE PAN START",
-    "FILTER1 CUTOFF", "FILTER2 CUTOFF", "FILTER1 RES.", "FILTER2 RES."};
+constexpr std::array<std::string_view, kNumModDestinations> kDestinationLabels = {"OFF",
+                                                                                  "TONE VOLUME",
+                                                                                  "TONE PAN",
+                                                                                  "TONE PITCH",
+                                                                                  "TONE PAN START",
+                                                                                  "FILTER1 CUTOFF",
+                                                                                  "FILTER2 CUTOFF",
+                                                                                  "FILTER1 RES.",
+                                                                                  "FILTER2 RES."};
 constexpr std::string_view kErrorLabel = "ERROR !";
 
 bool isStaticSource(int source) {
@@ -64,8 +70,8 @@ CRect handleRect(int cx, int cy) {
 
 }  // namespace
 
-ModMatrix::ModMatrix(SynthModel& model, int route, CBitmap* background,
-                     CControlListener* listener, int left, int top)
+ModMatrix::ModMatrix(SynthModel& model, int route, CBitmap* background, CControlListener* listener,
+                     int left, int top)
     : CControl(CRect(left, top, left + kWidth, top + kHeight), listener, kFirstTag + route,
                background),
       model(model), route(std::clamp(route, 0, kNumRoutes - 1)), menuListener(listener),
@@ -89,9 +95,7 @@ std::string_view ModMatrix::destinationLabel(int destination) {
 
 int ModMatrix::field(int r) const { return model.readModRow(static_cast<ModRow>(r), route); }
 
-void ModMatrix::write(int r, int value) {
-    model.writeModRow(static_cast<ModRow>(r), route, value);
-}
+void ModMatrix::write(int r, int value) { model.writeModRow(static_cast<ModRow>(r), route, value); }
 
 bool ModMatrix::isBipolarSource() const {
     const int s = field(row(ModRow::Source));
@@ -112,10 +116,9 @@ void ModMatrix::draw(CDrawContext* context) { drawWithReadout(context, false, 0,
 void ModMatrix::drawWithReadout(CDrawContext* context, bool showReadout, int a, int b) {
     if (context == nullptr) return;
     const bool hasPicture = background != nullptr && background->isLoaded();
-    COffscreenContext image = hasPicture
-                                  ? COffscreenContext(context->getFrame(), *background)
-                                  : COffscreenContext(context->getFrame(), kWidth, kHeight,
-                                                      kWhiteCColor);
+    COffscreenContext image =
+        hasPicture ? COffscreenContext(context->getFrame(), *background)
+                   : COffscreenContext(context->getFrame(), kWidth, kHeight, kWhiteCColor);
     CDrawContext& dc = image;
 
     const SynthModel::Edit edit = model.edit();
@@ -300,7 +303,8 @@ void ModMatrix::rightPress(int lx, int ly) {
     } else if (noteOrVelocity && std::abs(e - midX) < kMiddleHit &&
                std::abs(kGraphBottom - midY - ly) < kMiddleHit) {
         // Soft, tighter, sharp, gone.
-        write(row(ModRow::MidMultiplicity), copies >= 1 && copies < kMaxMidMultiplicity ? copies + 1 : 0);
+        write(row(ModRow::MidMultiplicity),
+              copies >= 1 && copies < kMaxMidMultiplicity ? copies + 1 : 0);
         edit.renderModResponse(route);
     } else if (std::abs(e) < kEndHit) {
         write(row(ModRow::StartAmount), 0);
@@ -312,17 +316,15 @@ void ModMatrix::rightPress(int lx, int ly) {
 }
 
 std::unique_ptr<COptionMenu> ModMatrix::makeMenu(Menu which, const CPoint& at) {
-    auto menu = std::make_unique<COptionMenu>(
-        CRect(at.x, at.y + kMenuDrop, at.x, at.y + kMenuDrop), menuListener, getTag(), nullptr, 0);
+    auto menu = std::make_unique<COptionMenu>(CRect(at.x, at.y + kMenuDrop, at.x, at.y + kMenuDrop),
+                                              menuListener, getTag(), nullptr, 0);
     menu->setScheme(&listScheme);
     if (which == Menu::Source) {
         menu->addEntry(kSourceTitle);
-        for (std::string_view e : kModSourceTexts)
-            menu->addEntry(e);
+        for (std::string_view e : kModSourceTexts) menu->addEntry(e);
     } else {
         menu->addEntry(kDestinationTitle);
-        for (std::string_view e : kModDestinationTexts)
-            menu->addEntry(e);
+        for (std::string_view e : kModDestinationTexts) menu->addEntry(e);
     }
     return menu;
 }

@@ -10,8 +10,7 @@ OptionMenu::OptionMenu(const CRect& size, CControlListener* listener, long tag, 
     : COptionMenu(size, listener, tag, background, kCheckStyle),
       listScheme(std::make_unique<COptionMenuScheme>()) {
     const ChoiceList list = listOf(static_cast<int>(tag));
-    for (int i = 0; i < listSize(list); ++i)
-        addEntry(listEntry(list, i));
+    for (int i = 0; i < listSize(list); ++i) addEntry(listEntry(list, i));
     setHoriAlign(kLeftText);
     setFont(kNormalFontSmall);
     setTxtFace(kNormalFace);

@@ -33,11 +33,9 @@ VornaluxGui::VornaluxGui(AudioEffect* effect, SynthModel& model)
     }
     makeMenu(param(Param::Filter1Type));
     makeMenu(param(Param::Filter2Type));
-    for (int p = param(Param::Filter1Cutoff); p <= param(Param::VolEgRelease); ++p)
-        makeKnob(p);
+    for (int p = param(Param::Filter1Cutoff); p <= param(Param::VolEgRelease); ++p) makeKnob(p);
     makeMenu(param(Param::VolEgVelocityMap));
-    for (int p = param(Param::Eg1Attack); p <= param(Param::Eg2Release); ++p)
-        makeKnob(p);
+    for (int p = param(Param::Eg1Attack); p <= param(Param::Eg2Release); ++p) makeKnob(p);
     makeMenu(param(Param::Eg1VelocityMap));
     makeMenu(param(Param::Eg2VelocityMap));
     for (int n = 0; n < 2; ++n) {
@@ -126,14 +124,12 @@ bool VornaluxGui::open(void* parentWindow) {
     AEffGUIEditor::open(parentWindow);
     frame = std::make_unique<CFrame>(CRect(0, 0, rect.right, rect.bottom), parentWindow, this);
     frame->setBackground(bitmapFor(kPanelBitmap));
-    for (auto& m : menus)
-        frame->addView(m.get());
+    for (auto& m : menus) frame->addView(m.get());
     for (int p = kFirstKnobParam; p < kNumParams; ++p) {
         frame->addView(knobs[static_cast<std::size_t>(p)].get());
         frame->addView(displays[static_cast<std::size_t>(p)].get());
     }
-    for (auto& b : toolButtons)
-        frame->addView(b.get());
+    for (auto& b : toolButtons) frame->addView(b.get());
     if (wavetableView) frame->addView(wavetableView.get());
     for (auto& box : modMatrices) {
         if (box) frame->addView(box.get());

@@ -3,7 +3,8 @@
 // toolbar, the wavetable drawing area, the four route boxes and the help picture. Every control
 // and bitmap is made in the constructor and lives until the destructor; a window only shows
 // them. The controls follow every parameter change whether or not a window is open; the model,
-// not the editor, decodes the enumerated values. The drawing edits of the current program can be undone.
+// not the editor, decodes the enumerated values. The drawing edits of the current program can be
+// undone.
 #pragma once
 
 #include <array>

@@ -15,24 +15,24 @@ namespace Gui {
 
 namespace {
 
-constexpr int kFineStep = 8;            // fine grid spacing, pixels
+constexpr int kFineStep = 8;  // fine grid spacing, pixels
 constexpr int kFineFirstRow = 5;
 constexpr int kFineLastRow = 181;
-constexpr int kCoarseStep = 40;         // coarse grid spacing, pixels
+constexpr int kCoarseStep = 40;  // coarse grid spacing, pixels
 constexpr int kCoarseLastColumn = 600;
 constexpr int kCoarseFirstRow = 13;
-constexpr int kBottomRow = 186;         // value -1
-constexpr int kSpectrumBins = 128;      // bars; imaginary parts follow the real ones
-constexpr int kBarPitch = 10;           // columns per bar: nine drawn, one gap
+constexpr int kBottomRow = 186;     // value -1
+constexpr int kSpectrumBins = 128;  // bars; imaginary parts follow the real ones
+constexpr int kBarPitch = 10;       // columns per bar: nine drawn, one gap
 constexpr int kBarWidth = 9;
-constexpr double kDecadeRows = 93.0;    // rows per factor of 10 in magnitude
-constexpr int kWaveLevelOctave = 3;     // octave 3 is level 4, 1024 samples
+constexpr double kDecadeRows = 93.0;  // rows per factor of 10 in magnitude
+constexpr int kWaveLevelOctave = 3;   // octave 3 is level 4, 1024 samples
 constexpr double kWaveColumnStep = 1.0 / (8.0 * Wavetable::kPositionToColumn);  // 1024 / 616
 constexpr int kWaveStartRow = 94;
 constexpr int kMarkerRadius = 2;
 constexpr int kCrossBottom = 185;
 constexpr int kCrossRight = 615;
-constexpr float kMaxWaveDraw = 3.0f;    // samples beyond this are drawn at it (off the area)
+constexpr float kMaxWaveDraw = 3.0f;  // samples beyond this are drawn at it (off the area)
 constexpr CRect kReadoutX{530, 173, 564, 182};
 constexpr CRect kReadoutValue{565, 173, 590, 182};
 constexpr long kHeldState = kAnyButton | kAnyModifier;
@@ -68,10 +68,9 @@ void Wavetable::draw(CDrawContext* context) { drawWithReadout(context, false, 0,
 void Wavetable::drawWithReadout(CDrawContext* context, bool showReadout, int x, float value) {
     if (context == nullptr) return;
     const bool hasPicture = background != nullptr && background->isLoaded();
-    COffscreenContext image = hasPicture
-                                  ? COffscreenContext(context->getFrame(), *background)
-                                  : COffscreenContext(context->getFrame(), kWidth, kHeight,
-                                                      kWhiteCColor);
+    COffscreenContext image =
+        hasPicture ? COffscreenContext(context->getFrame(), *background)
+                   : COffscreenContext(context->getFrame(), kWidth, kHeight, kWhiteCColor);
     CDrawContext& dc = image;
 
     // Fine and coarse grid, then the centre line.

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kNote0Base = 6.875;                        // three semitones below note 0
+constexpr double kNote0Base = 6.875;                       // three semitones below note 0
 constexpr double kSemitoneExponent = 0.08333333333333333;  // 1/12
 
 double relaxedLoad(const double& value) noexcept {

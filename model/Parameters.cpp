@@ -66,17 +66,17 @@ constexpr std::array<ParamInfo, kNumParams> kParams{{
 }};
 
 constexpr std::array<std::string_view, 13> kListA{
-    "off", "-", "wavetable 1", "wavetable 2", "wavetable 3", "wavetable 4", "-",
-    "sine", "saw", "square", "triangle", "-", "gaussian noise"};
-constexpr std::array<std::string_view, 12> kListB{
-    "off", "-", "6dB lp", "6dB hp", "-", "12dB lp", "12dB hp", "12dB bp", "12dB peak",
-    "12dB notch", "-", "24dB lp"};
+    "off",  "-",   "wavetable 1", "wavetable 2", "wavetable 3", "wavetable 4",   "-",
+    "sine", "saw", "square",      "triangle",    "-",           "gaussian noise"};
+constexpr std::array<std::string_view, 12> kListB{"off",       "-",          "6dB lp",  "6dB hp",
+                                                  "-",         "12dB lp",    "12dB hp", "12dB bp",
+                                                  "12dB peak", "12dB notch", "-",       "24dB lp"};
 constexpr std::array<std::string_view, 3> kListC{"vel. off", "0 - 127", "127 - 0"};
 constexpr std::array<std::string_view, 6> kListD{"off", "-", "sine", "saw", "square", "triangle"};
 constexpr std::array<std::string_view, 4> kListE{"1", "2", "3", "4"};
-constexpr std::array<std::string_view, 6> kListF{
-    "none with aliasing", "linear with aliasing", "cubic with aliasing",
-    "none, bandlimited", "linear, bandlimited", "cubic, bandlimited"};
+constexpr std::array<std::string_view, 6> kListF{"none with aliasing",  "linear with aliasing",
+                                                 "cubic with aliasing", "none, bandlimited",
+                                                 "linear, bandlimited", "cubic, bandlimited"};
 
 struct ListView {
     const std::string_view* entries;
@@ -85,12 +85,18 @@ struct ListView {
 
 ListView view(ChoiceList list) {
     switch (list) {
-    case L::A: return {kListA.data(), static_cast<int>(kListA.size())};
-    case L::B: return {kListB.data(), static_cast<int>(kListB.size())};
-    case L::C: return {kListC.data(), static_cast<int>(kListC.size())};
-    case L::D: return {kListD.data(), static_cast<int>(kListD.size())};
-    case L::E: return {kListE.data(), static_cast<int>(kListE.size())};
-    case L::F: return {kListF.data(), static_cast<int>(kListF.size())};
+    case L::A:
+        return {kListA.data(), static_cast<int>(kListA.size())};
+    case L::B:
+        return {kListB.data(), static_cast<int>(kListB.size())};
+    case L::C:
+        return {kListC.data(), static_cast<int>(kListC.size())};
+    case L::D:
+        return {kListD.data(), static_cast<int>(kListD.size())};
+    case L::E:
+        return {kListE.data(), static_cast<int>(kListE.size())};
+    case L::F:
+        return {kListF.data(), static_cast<int>(kListF.size())};
     }
     return {kListA.data(), static_cast<int>(kListA.size())};
 }

@@ -35,11 +35,16 @@ constexpr PointValues kTrianglePoints[] = {{2047, 1.0f, 3}, {4095, 0.0f, 3}, {61
 
 std::span<const PointValues> presetPoints(PointEditor::Preset shape) {
     switch (shape) {
-    case PointEditor::Preset::Sine: return kSinePoints;
-    case PointEditor::Preset::Saw: return kSawPoints;
-    case PointEditor::Preset::Square: return kSquarePoints;
-    case PointEditor::Preset::Pulse: return kPulsePoints;
-    case PointEditor::Preset::Triangle: return kTrianglePoints;
+    case PointEditor::Preset::Sine:
+        return kSinePoints;
+    case PointEditor::Preset::Saw:
+        return kSawPoints;
+    case PointEditor::Preset::Square:
+        return kSquarePoints;
+    case PointEditor::Preset::Pulse:
+        return kPulsePoints;
+    case PointEditor::Preset::Triangle:
+        return kTrianglePoints;
     }
     return kSinePoints;
 }

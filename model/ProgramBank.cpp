@@ -76,9 +76,10 @@ struct ChunkLayout {
     int paramCount;
     std::size_t params, modRows, points, counts;
 };
-constexpr ChunkLayout kCurrentLayout{sizeof(ProgramRecord),          kNumParams,
-                                     offsetof(ProgramRecord, params), offsetof(ProgramRecord, modRows),
-                                     offsetof(ProgramRecord, points), offsetof(ProgramRecord, pointCounts)};
+constexpr ChunkLayout kCurrentLayout{
+    sizeof(ProgramRecord),           kNumParams,
+    offsetof(ProgramRecord, params), offsetof(ProgramRecord, modRows),
+    offsetof(ProgramRecord, points), offsetof(ProgramRecord, pointCounts)};
 // The older layout: one parameter fewer, everything after the parameters 4 bytes earlier.
 constexpr ChunkLayout kOldLayout{kOldProgramChunkSize, kNumParams - 1, 28, 232, 344, 5144};
 constexpr std::size_t kPointsPerWavetable = sizeof(ProgramRecord::points[0]);  // one row of points
@@ -87,7 +88,8 @@ constexpr std::size_t kBankRecords = offsetof(Bank, programs);
 // A program is refused when a value in it could not be played safely.
 bool programIsValid(const unsigned char* p, const ChunkLayout& layout) noexcept {
     for (int i = 0; i < layout.paramCount; ++i) {
-        if (!std::isfinite(readFloat(p + layout.params + sizeof(float) * static_cast<std::size_t>(i)))) {
+        if (!std::isfinite(
+                readFloat(p + layout.params + sizeof(float) * static_cast<std::size_t>(i)))) {
             return false;
         }
     }
@@ -116,7 +118,8 @@ bool chunkIsValid(const unsigned char* data, std::size_t size, bool isPreset, st
     if (isPreset) return size >= kCurrentLayout.size && programIsValid(data, kCurrentLayout);
     if (size < sizeof(Bank)) return false;
     for (int p = 0; p < kNumPrograms; ++p) {
-        if (!programIsValid(data + kBankRecords + sizeof(ProgramRecord) * static_cast<std::size_t>(p),
+        if (!programIsValid(data + kBankRecords +
+                                sizeof(ProgramRecord) * static_cast<std::size_t>(p),
                             kCurrentLayout)) {
             return false;
         }
@@ -130,8 +133,8 @@ static_assert(std::atomic_ref<float>::is_always_lock_free);
 static_assert(std::atomic_ref<std::int32_t>::is_always_lock_free);
 static_assert(std::atomic<ProgramRecord*>::is_always_lock_free);
 static_assert(kCurrentLayout.params == 28 && kCurrentLayout.modRows == 236 &&
-              kCurrentLayout.points == 348 && kCurrentLayout.counts == 5148 &&
-              kPointsPerWavetable == 1200 && kBankRecords == 4,
+                  kCurrentLayout.points == 348 && kCurrentLayout.counts == 5148 &&
+                  kPointsPerWavetable == 1200 && kBankRecords == 4,
               "the records are the chunk layout");
 static_assert(offsetof(ProgramRecord, name) % 4 == 0 && kProgramNameSize % 4 == 0,
               "the name is rewritten in whole words");

@@ -62,5 +62,3 @@ static_assert(std::endian::native == std::endian::little, "chunks are the record
 static_assert(sizeof(StoredPoint) == 12);
 static_assert(sizeof(ProgramRecord) == kProgramChunkSize);
 static_assert(sizeof(Bank) == kBankChunkSize);
-
-

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kEndCopies = 3;               // the end amounts enter the spline sharp
+constexpr int kEndCopies = 3;  // the end amounts enter the spline sharp
 constexpr int kMaxPolygon = 2 * kEndCopies + kMaxMidMultiplicity;
 constexpr int kLastKey = kResponseSize - 1;
-constexpr float kStepU = 0.05f;                        // 20 positions per window
+constexpr float kStepU = 0.05f;  // 20 positions per window
 
 // v + 0.5 truncated toward zero.
 int nearest(double v) { return static_cast<int>(v + 0.5); }

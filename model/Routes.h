@@ -12,14 +12,14 @@
 // Source codes of a route (row ModRow::Source).
 enum class ModSource : int {
     Off = 0,
-    Lfo1 = 1,        // the voice's LFO 1
+    Lfo1 = 1,  // the voice's LFO 1
     Lfo2 = 2,
     MasterLfo1 = 3,  // the engine's Master LFO 1
     MasterLfo2 = 4,
-    Eg1 = 5,         // the voice's EG 1
+    Eg1 = 5,  // the voice's EG 1
     Eg2 = 6,
-    Note = 7,        // the route's response at the note number
-    Velocity = 8,    // the route's response at the velocity
+    Note = 7,      // the route's response at the note number
+    Velocity = 8,  // the route's response at the velocity
 };
 constexpr int kNumModSources = 9;
 
@@ -45,8 +45,15 @@ constexpr int row(ModRow r) { return static_cast<int>(r); }
 constexpr std::array<std::string_view, kNumModSources> kModSourceTexts{
     "off", "LFO 1", "LFO 2", "Master-LFO 1", "Master-LFO 2", "EG 1", "EG 2", "Note", "Velocity"};
 constexpr std::array<std::string_view, kNumModDestinations> kModDestinationTexts{
-    "off",           "Tone Volume",    "Tone Pan",          "Tone Pitch",       "Tone Pan Start",
-    "Filter1 Cutoff", "Filter2 Cutoff", "Filter1 Resonance", "Filter2 Resonance"};
+    "off",
+    "Tone Volume",
+    "Tone Pan",
+    "Tone Pitch",
+    "Tone Pan Start",
+    "Filter1 Cutoff",
+    "Filter2 Cutoff",
+    "Filter1 Resonance",
+    "Filter2 Resonance"};
 
 // Amounts (start, end, middle y) run 0..127; a route's value is amount / 127.
 constexpr int kMaxAmount = 127;
@@ -76,4 +83,6 @@ constexpr std::array<RouteRowRange, kNumModRows> kRouteRows{{
     {0, kMaxMidMultiplicity, 1},                              // MidMultiplicity
 }};
 
-constexpr const RouteRowRange& routeRow(ModRow r) { return kRouteRows[static_cast<std::size_t>(r)]; }
+constexpr const RouteRowRange& routeRow(ModRow r) {
+    return kRouteRows[static_cast<std::size_t>(r)];
+}

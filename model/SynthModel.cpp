@@ -64,7 +64,8 @@ double SynthModel::param(Param p) const noexcept {
 
 int SynthModel::readChoice(int i) const noexcept {
     if (!isEnumParam(i)) return 0;
-    return std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(choice[static_cast<std::size_t>(i)]))
+    return std::atomic_ref<std::int32_t>(
+               const_cast<std::int32_t&>(choice[static_cast<std::size_t>(i)]))
         .load(std::memory_order_relaxed);
 }
 

@@ -56,8 +56,9 @@ TableSet::TableSet() {
         const int r2 = nextRandom();
         const double u1 = r1 * kUniformScale;
         const double u2 = r2 * kUniformScale;
-        noiseTable[static_cast<std::size_t>(k)] = static_cast<float>(
-            std::cos(2.0 * std::numbers::pi * u2) * std::sqrt(-2.0 * std::log(u1)) * kNoiseDeviation);
+        noiseTable[static_cast<std::size_t>(k)] =
+            static_cast<float>(std::cos(2.0 * std::numbers::pi * u2) *
+                               std::sqrt(-2.0 * std::log(u1)) * kNoiseDeviation);
     }
 }
 

@@ -43,7 +43,7 @@ struct OctaveTable {
     const float* cubic3;   // Catmull-Rom coefficients
     const float* cubic2;
     const float* cubic1;
-    int length;            // 8192 >> octave
+    int length;  // 8192 >> octave
 };
 
 class TableSet {
@@ -95,7 +95,7 @@ private:
     std::array<float, kNoiseSize> noiseTable{};
     LevelTables levels{};
     std::array<std::atomic<std::uint8_t>, kNumSlots> liveMips{};  // which copy plays
-    std::array<std::uint32_t, kNumSlots> retiredEpoch{};           // audio epoch at the last switch
+    std::array<std::uint32_t, kNumSlots> retiredEpoch{};          // audio epoch at the last switch
     std::array<bool, kNumSlots> builtSpectral{};
     Wavetable::SpectrumBuffers spectra{};
     std::array<std::unique_ptr<Fft>, Wavetable::kNumLevels> fft;  // 32768, 8192, ..., 4

@@ -18,12 +18,11 @@ constexpr int kControllerMonoOn = 126;
 
 NoteQueue::NoteQueue()
     : events_(std::make_unique<NoteEvent[]>(kMinCapacity)),
-      scratch_(std::make_unique<NoteEvent[]>(kMinCapacity)),
-      capacity_(kMinCapacity) {}
+      scratch_(std::make_unique<NoteEvent[]>(kMinCapacity)), capacity_(kMinCapacity) {}
 
 void NoteQueue::reserveForBlock(std::int32_t frames) noexcept {
-    const std::int64_t wanted =
-        std::clamp<std::int64_t>(std::int64_t{frames} * kEventsPerFrame, kMinCapacity, kMaxCapacity);
+    const std::int64_t wanted = std::clamp<std::int64_t>(std::int64_t{frames} * kEventsPerFrame,
+                                                         kMinCapacity, kMaxCapacity);
     if (wanted <= capacity_) return;
     const auto size = static_cast<std::size_t>(wanted);
     std::unique_ptr<NoteEvent[]> events;
@@ -83,13 +82,16 @@ void NoteQueue::decode(const VstEvents& list) noexcept {
         case kClassNoteOn:
             push({offset, d2 != 0 ? NoteEventKind::NoteOn : NoteEventKind::NoteOff, d1, d2});
             break;
-        case kClassNoteOff: push({offset, NoteEventKind::NoteOff, d1, 0}); break;
+        case kClassNoteOff:
+            push({offset, NoteEventKind::NoteOff, d1, 0});
+            break;
         case kClassControlChange:
             if (d1 == kControllerAllNotesOff || d1 == kControllerMonoOn) {
                 push({offset, NoteEventKind::AllNotesOff, 0, 0});
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -108,7 +110,8 @@ void NoteQueue::prepare(int frames) noexcept {
             const int mid = std::min(lo + width, count_);
             const int hi = std::min(lo + 2 * width, count_);
             int a = lo, b = mid, out = lo;
-            while (a < mid && b < hi) to[out++] = (from[b].offset < from[a].offset) ? from[b++] : from[a++];
+            while (a < mid && b < hi)
+                to[out++] = (from[b].offset < from[a].offset) ? from[b++] : from[a++];
             while (a < mid) to[out++] = from[a++];
             while (b < hi) to[out++] = from[b++];
         }

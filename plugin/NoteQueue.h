@@ -44,7 +44,9 @@ public:
     }
 
     int size() const noexcept { return count_; }
-    const NoteEvent& operator[](int i) const noexcept { return events_[static_cast<std::size_t>(i)]; }
+    const NoteEvent& operator[](int i) const noexcept {
+        return events_[static_cast<std::size_t>(i)];
+    }
 
 private:
     // A release met a full queue: it replaces the latest note-on, or, with none left, joins the

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr int kNumOutputs = 2;
-constexpr std::size_t kNameCapacity = 25;  // longest parameter name and its terminator
-constexpr std::size_t kShortText = 8;      // "[value]" and a terminator
+constexpr std::size_t kNameCapacity = 25;     // longest parameter name and its terminator
+constexpr std::size_t kShortText = 8;         // "[value]" and a terminator
 constexpr std::size_t kDisplayCapacity = 25;  // longest list entry, "linear with aliasing"
 constexpr const char* kErrorText = "Error!";
 constexpr VstInt32 kWheelTarget = fourCharCode('s', 't', 'C', 'A');
@@ -114,9 +114,15 @@ void Vornalux::render(float** outputs, VstInt32 frames) noexcept {
             const NoteEvent& e = notes[next];
             const int offset = e.offset - start;
             switch (e.kind) {
-            case NoteEventKind::NoteOn: engine->noteOn(e.note, e.velocity, offset); break;
-            case NoteEventKind::NoteOff: engine->noteOff(e.note, offset); break;
-            case NoteEventKind::AllNotesOff: engine->allNotesOff(offset); break;
+            case NoteEventKind::NoteOn:
+                engine->noteOn(e.note, e.velocity, offset);
+                break;
+            case NoteEventKind::NoteOff:
+                engine->noteOff(e.note, offset);
+                break;
+            case NoteEventKind::AllNotesOff:
+                engine->allNotesOff(offset);
+                break;
             }
         }
         engine->render(mixLeft.data(), mixRight.data(), count);
@@ -229,9 +235,7 @@ void Vornalux::setProgramName(char* name) {
     }
 }
 
-void Vornalux::getProgramName(char* name) {
-    model->copyCurrentProgramName(name, kProgramNameSize);
-}
+void Vornalux::getProgramName(char* name) { model->copyCurrentProgramName(name, kProgramNameSize); }
 
 bool Vornalux::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text) {
     if (index < 0 || index >= kNumPrograms) return false;
@@ -243,7 +247,8 @@ VstInt32 Vornalux::getChunk(void** data, bool isPreset) {
     std::size_t size = 0;
     if (model->onAudioThread()) {
         const void* chunk = nullptr;
-        unlessOthersEdit([&] { return (chunk = model->chunkDataIfFree(isPreset, size)) != nullptr; });
+        unlessOthersEdit(
+            [&] { return (chunk = model->chunkDataIfFree(isPreset, size)) != nullptr; });
         *data = const_cast<void*>(chunk);
     } else {
         *data = const_cast<void*>(model->chunkData(isPreset, size));
@@ -327,7 +332,8 @@ VstInt32 Vornalux::getVendorVersion() { return kVendorVersion; }
 VstPlugCategory Vornalux::getPlugCategory() { return kPlugCategSynth; }
 
 VstInt32 Vornalux::canDo(char* text) {
-    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0) {
+    if (std::strcmp(text, "receiveVstEvents") == 0 ||
+        std::strcmp(text, "receiveVstMidiEvent") == 0) {
         return 1;
     }
     if (std::strcmp(text, "midiProgramNames") == 0) return -1;

@@ -96,11 +96,11 @@ private:
     NoteQueue notes;
     static constexpr int kNoProgramRequest = -1;
     std::atomic<int> requestedProgram{kNoProgramRequest};  // a switch the audio thread asked for
-    std::atomic<bool> resyncRequested{false};               // values to re-send after it
-    std::atomic<bool> resumed{false};                       // between effMainsChanged 1 and 0
-    std::atomic<std::uint32_t> workAsked{0};                // worker runs asked for
-    std::atomic<std::uint32_t> workDone{0};                 // of them, done
-    std::unique_ptr<TableWorker> tableWorker;               // made last, stopped first
+    std::atomic<bool> resyncRequested{false};              // values to re-send after it
+    std::atomic<bool> resumed{false};                      // between effMainsChanged 1 and 0
+    std::atomic<std::uint32_t> workAsked{0};               // worker runs asked for
+    std::atomic<std::uint32_t> workDone{0};                // of them, done
+    std::unique_ptr<TableWorker> tableWorker;              // made last, stopped first
     static inline std::atomic<bool> editorFailureForced{false};
 };
 

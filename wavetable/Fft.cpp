@@ -90,10 +90,14 @@ Cx<double> unitCircle(long k, long n) {
     const double a = kTwoPi * static_cast<double>(k % quarter) / static_cast<double>(n);
     const double c = std::cos(a), s = std::sin(a);
     switch ((k / quarter) % 4) {
-    case 0: return {c, s};
-    case 1: return {-s, c};
-    case 2: return {-c, -s};
-    default: return {s, -c};
+    case 0:
+        return {c, s};
+    case 1:
+        return {-s, c};
+    case 2:
+        return {-c, -s};
+    default:
+        return {s, -c};
     }
 }
 

@@ -8,10 +8,10 @@ class Fft;
 
 namespace Wavetable {
 
-constexpr int kNumLevels = 13;       // 0..12
-constexpr int kLevel0Size = 32768;   // samples of level 0
-constexpr int kMipSamples = 16380;   // levels 1..12 of one slot together
-constexpr int kNumOctaves = 12;      // octave b is level b + 1
+constexpr int kNumLevels = 13;      // 0..12
+constexpr int kLevel0Size = 32768;  // samples of level 0
+constexpr int kMipSamples = 16380;  // levels 1..12 of one slot together
+constexpr int kNumOctaves = 12;     // octave b is level b + 1
 
 // Samples per cycle at a level: 32768, then 8192 >> (level - 1).
 constexpr int levelSize(int level) { return level == 0 ? kLevel0Size : 8192 >> (level - 1); }

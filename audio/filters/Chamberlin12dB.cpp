@@ -12,13 +12,13 @@ namespace Audio {
 
 namespace {
 
-constexpr double kOctaves = 8.0;                         // cutoff 0..1 spans eight octaves
-constexpr double kTwoPiThirty = 188.49555921538757;      // 2 pi * 30 Hz, radians per second
+constexpr double kOctaves = 8.0;                              // cutoff 0..1 spans eight octaves
+constexpr double kTwoPiThirty = 188.49555921538757;           // 2 pi * 30 Hz, radians per second
 constexpr double kResonanceTop = static_cast<double>(0.99f);  // above it the damping is fixed
 constexpr double kMinDamping = static_cast<double>(0.01f);    // damping at full resonance
 constexpr double kClampMargin = static_cast<double>(0.01f);   // distance kept below 2 - q
-constexpr double kTopCutoff = 15360.0;                   // Hz at cutoff 1: 30 * 2 * 2^8
-constexpr double kNyquistOmega = 1.5707963267948966;     // pi / 2, radians per sample
+constexpr double kTopCutoff = 15360.0;                        // Hz at cutoff 1: 30 * 2 * 2^8
+constexpr double kNyquistOmega = 1.5707963267948966;          // pi / 2, radians per sample
 
 }  // namespace
 
@@ -139,8 +139,7 @@ struct ResonanceModSteps {
     double unclamped = 0.0;
     ResonanceModSteps() = default;
     ResonanceModSteps(const FilterJob& job, double fs) noexcept
-        : resonance(job.resonances),
-          omega(Chamberlin12dB::omegaFor(job.cutoff, fs)),
+        : resonance(job.resonances), omega(Chamberlin12dB::omegaFor(job.cutoff, fs)),
           unclamped(2.0 * Math::sin(omega)) {}
     Coefficients operator()(int i) const noexcept {
         const double q = Chamberlin12dB::dampingFor(resonance[i]);
@@ -201,30 +200,30 @@ void Chamberlin12dB::runLanes(Chamberlin12dB* const* filters, const FilterJob* j
     const int kernelIndex = laneCountIndex(lanes);
     const int voices = 1 << kernelIndex;
     const StateVariableKernel kernel =
-        Simd::active().stateVariable[static_cast<std::size_t>(out)]
-                                    [static_cast<std::size_t>(kernelIndex)];
+        Simd::active()
+            .stateVariable[static_cast<std::size_t>(out)][static_cast<std::size_t>(kernelIndex)];
     double spare[2][kCoefficientStretch];
-    walkStretches<maxLanes>(steps, lanes, begin, end,
-                            [&](int from, int to, const Coefficients* const* coef) noexcept {
-        LaneIo io;
-        io.count = to - from;
-        io.stride = Steps::kPerSample ? 3 : 0;
-        for (int a = 0; a < voices; ++a) {
-            if (a < lanes) {
-                io.left[a] = jobs[a].left + from;
-                io.right[a] = jobs[a].right + from;
-                io.coef[a] = &coef[a]->omega;
-            } else {
-                io.left[a] = spare[0];
-                io.right[a] = spare[1];
-                io.coef[a] = &coef[0]->omega;
+    walkStretches<maxLanes>(
+        steps, lanes, begin, end, [&](int from, int to, const Coefficients* const* coef) noexcept {
+            LaneIo io;
+            io.count = to - from;
+            io.stride = Steps::kPerSample ? 3 : 0;
+            for (int a = 0; a < voices; ++a) {
+                if (a < lanes) {
+                    io.left[a] = jobs[a].left + from;
+                    io.right[a] = jobs[a].right + from;
+                    io.coef[a] = &coef[a]->omega;
+                } else {
+                    io.left[a] = spare[0];
+                    io.right[a] = spare[1];
+                    io.coef[a] = &coef[0]->omega;
+                }
             }
-        }
-        if (lanes < voices) {
-            std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
-        }
-        kernel(state, io);
-    });
+            if (lanes < voices) {
+                std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
+            }
+            kernel(state, io);
+        });
     for (int a = 0; a < lanes; ++a) {
         Chamberlin12dB& filter = *filters[a];
         for (int c = 0; c < 2; ++c) {
@@ -248,21 +247,31 @@ void Chamberlin12dB::runGroup(Chamberlin12dB* const* filters, const FilterJob* j
         }
     }
     overlapJobs(jobs, lanes, [&](auto maxLanes, int first, int num, int begin, int end) {
-        runLanes<out, decltype(maxLanes)::value>(filters + first, jobs + first, steps + first,
-                                                 num, begin, end);
+        runLanes<out, decltype(maxLanes)::value>(filters + first, jobs + first, steps + first, num,
+                                                 begin, end);
     });
 }
 
 // Picks the recursion of the leaves' output node once per block. Audio thread.
 template <typename Steps>
-void Chamberlin12dB::dispatchGroup(Node node, Chamberlin12dB* const* filters,
-                                   const FilterJob* jobs, int lanes, double sampleRate) noexcept {
+void Chamberlin12dB::dispatchGroup(Node node, Chamberlin12dB* const* filters, const FilterJob* jobs,
+                                   int lanes, double sampleRate) noexcept {
     switch (node) {
-    case Node::Low: runGroup<Node::Low, Steps>(filters, jobs, lanes, sampleRate); break;
-    case Node::High: runGroup<Node::High, Steps>(filters, jobs, lanes, sampleRate); break;
-    case Node::Band: runGroup<Node::Band, Steps>(filters, jobs, lanes, sampleRate); break;
-    case Node::Peak: runGroup<Node::Peak, Steps>(filters, jobs, lanes, sampleRate); break;
-    case Node::Notch: runGroup<Node::Notch, Steps>(filters, jobs, lanes, sampleRate); break;
+    case Node::Low:
+        runGroup<Node::Low, Steps>(filters, jobs, lanes, sampleRate);
+        break;
+    case Node::High:
+        runGroup<Node::High, Steps>(filters, jobs, lanes, sampleRate);
+        break;
+    case Node::Band:
+        runGroup<Node::Band, Steps>(filters, jobs, lanes, sampleRate);
+        break;
+    case Node::Peak:
+        runGroup<Node::Peak, Steps>(filters, jobs, lanes, sampleRate);
+        break;
+    case Node::Notch:
+        runGroup<Node::Notch, Steps>(filters, jobs, lanes, sampleRate);
+        break;
     }
 }
 
@@ -280,8 +289,8 @@ void Chamberlin12dB::process(double* left, double* right, int count, double cuto
     runOne<ConstantSteps>({left, right, count, nullptr, nullptr, cutoff, resonance});
 }
 
-void Chamberlin12dB::processCutoffMod(double* left, double* right, int count,
-                                      const double* cutoff, double resonance) noexcept {
+void Chamberlin12dB::processCutoffMod(double* left, double* right, int count, const double* cutoff,
+                                      double resonance) noexcept {
     runOne<CutoffModSteps>({left, right, count, cutoff, nullptr, 0.0, resonance});
 }
 
@@ -295,27 +304,27 @@ void Chamberlin12dB::processBothMod(double* left, double* right, int count, cons
     runOne<BothModSteps>({left, right, count, cutoff, resonance, 0.0, 0.0});
 }
 
-void Chamberlin12dB::processGroup(Filter* const* filters, const FilterJob* jobs,
-                                  int num) noexcept {
+void Chamberlin12dB::processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept {
     const double fs = sampleRate();
     splitGroup<Chamberlin12dB>(filters, jobs, num,
                                [fs, this](Chamberlin12dB* const* loops, const FilterJob* group,
                                           int lanes, FilterInputs inputs) {
-        switch (inputs) {
-        case FilterInputs::Constant:
-            dispatchGroup<ConstantSteps>(node, loops, group, lanes, fs);
-            break;
-        case FilterInputs::CutoffMod:
-            dispatchGroup<CutoffModSteps>(node, loops, group, lanes, fs);
-            break;
-        case FilterInputs::ResonanceMod:
-            dispatchGroup<ResonanceModSteps>(node, loops, group, lanes, fs);
-            break;
-        case FilterInputs::BothMod:
-            dispatchGroup<BothModSteps>(node, loops, group, lanes, fs);
-            break;
-        }
-    });
+                                   switch (inputs) {
+                                   case FilterInputs::Constant:
+                                       dispatchGroup<ConstantSteps>(node, loops, group, lanes, fs);
+                                       break;
+                                   case FilterInputs::CutoffMod:
+                                       dispatchGroup<CutoffModSteps>(node, loops, group, lanes, fs);
+                                       break;
+                                   case FilterInputs::ResonanceMod:
+                                       dispatchGroup<ResonanceModSteps>(node, loops, group, lanes,
+                                                                        fs);
+                                       break;
+                                   case FilterInputs::BothMod:
+                                       dispatchGroup<BothModSteps>(node, loops, group, lanes, fs);
+                                       break;
+                                   }
+                               });
 }
 
 }  // namespace Audio

@@ -33,8 +33,7 @@ public:
 
     // coefficients() for a constant block, kept from the last such block when its inputs are the
     // same. Audio thread.
-    Coefficients constantCoefficients(double cutoff, double resonance,
-                                      double sampleRate) noexcept {
+    Coefficients constantCoefficients(double cutoff, double resonance, double sampleRate) noexcept {
         return memo.get(cutoff, resonance, sampleRate,
                         [&] { return coefficients(cutoff, resonance, sampleRate); });
     }
@@ -71,8 +70,8 @@ private:
     // The loops of `lanes` voices (at most maxLanes) over samples begin..end-1 of their jobs,
     // side by side; steps[i](j) gives the coefficients of voice i at sample j.
     template <Node out, int maxLanes, typename Steps>
-    static void runLanes(Chamberlin12dB* const* filters, const FilterJob* jobs,
-                         const Steps* steps, int lanes, int begin, int end) noexcept;
+    static void runLanes(Chamberlin12dB* const* filters, const FilterJob* jobs, const Steps* steps,
+                         int lanes, int begin, int end) noexcept;
     // The jobs of up to kMaxFilterLanes voices, interleaved.
     template <Node out, typename Steps>
     static void runGroup(Chamberlin12dB* const* filters, const FilterJob* jobs, int lanes,
@@ -83,9 +82,9 @@ private:
     template <typename Steps>
     void runOne(const FilterJob& job) noexcept;
 
-    Node node;                 // which node the leaf writes back
-    Channel channels[2]{};     // left, right
-    Coefficients coefs{};      // omega, freqCoef and damping of the last sample
+    Node node;              // which node the leaf writes back
+    Channel channels[2]{};  // left, right
+    Coefficients coefs{};   // omega, freqCoef and damping of the last sample
     ConstantMemo<Coefficients> memo;
 };
 

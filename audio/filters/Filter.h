@@ -16,8 +16,8 @@ namespace Audio {
 // The type of a filter slot as the model holds it (menu separators not counted).
 enum class FilterType : int {
     Off = 0,
-    OnePoleLP = 1,   // "6dB lp"
-    OnePoleHP = 2,   // "6dB hp"
+    OnePoleLP = 1,  // "6dB lp"
+    OnePoleHP = 2,  // "6dB hp"
     Chamberlin12dBLP = 3,
     Chamberlin12dBHP = 4,
     Chamberlin12dBBP = 5,
@@ -188,8 +188,7 @@ protected:
     // an earlier voice's (a Master LFO route with no offset of its own) copies that voice's
     // records. Audio thread.
     template <int maxLanes, typename Steps, typename Run>
-    static void walkStretches(const Steps* steps, int lanes, int begin, int end,
-                              Run run) noexcept {
+    static void walkStretches(const Steps* steps, int lanes, int begin, int end, Run run) noexcept {
         constexpr int kStretch = kCoefficientStretch;
         constexpr bool kAhead = Steps::kPerSample;
         using Coefficients = decltype(steps[0](0));
@@ -234,8 +233,8 @@ protected:
     // reads as the default rate. Audio thread, once per call.
     double sampleRate() const noexcept;
 
-    const SynthModel& model;     // read for the sample rate only
-    std::int32_t filterNumber;   // 0 first slot, 1 second slot
+    const SynthModel& model;    // read for the sample rate only
+    std::int32_t filterNumber;  // 0 first slot, 1 second slot
 };
 
 }  // namespace Audio

@@ -13,20 +13,20 @@ namespace Audio {
 
 namespace {
 
-constexpr double kOctaves = 8.0;                              // cutoff 0..1 spans eight octaves
-constexpr double kBaseFrequency = 120.0;                      // Hz at cutoff 0
+constexpr double kOctaves = 8.0;                                // cutoff 0..1 spans eight octaves
+constexpr double kBaseFrequency = 120.0;                        // Hz at cutoff 0
 constexpr double kMinFrequency = static_cast<double>(0.0023f);  // lower bound of x
 constexpr double kFoldFrequency = 1.7907945170825985;  // x at which the fit below gives k = -1
 constexpr double kFoldRate = kBaseFrequency * 256.0 / kFoldFrequency;  // Hz, about 17154.4
 constexpr double kHighestOpen = 1.0;  // x kept at the lower rates, near the fit's maximum
-constexpr double kFitC1 = 3.2937;    // k = x (c1 - x (c3 x + c2)) - c0
+constexpr double kFitC1 = 3.2937;     // k = x (c1 - x (c3 x + c2)) - c0
 constexpr double kFitC2 = 0.59515;
 constexpr double kFitC3 = 0.69346;
 constexpr double kFitC0 = 1.0072;
 constexpr double kLowestPole = -1.0;
 // Largest k below 1: with k < 1 the table position 99 k stays below 99 (also checked there).
 constexpr double kHighestPole = 1.0 - 0x1p-53;
-constexpr double kTableSteps = 99.0;                          // table entries per unit of k
+constexpr double kTableSteps = 99.0;                            // table entries per unit of k
 constexpr double kFeedbackMargin = static_cast<double>(0.98f);  // keeps resonance 1 stable
 constexpr double kInputGain = 0.25;
 constexpr double kOutputGain = 0.5;
@@ -42,31 +42,29 @@ struct LadderStep {
 
 // Entry i for k = (i - 99) / 99.
 const std::array<double, Moog4Pole::kTableSize> Moog4Pole::feedbackTable = {
-    0.999969, 0.990082, 0.980347, 0.970764, 0.961304, 0.951996, 0.94281, 0.933777,
-    0.924866, 0.916077, 0.90741, 0.898865, 0.890442, 0.882141, 0.873962, 0.865906,
-    0.857941, 0.850067, 0.842346, 0.834686, 0.827148, 0.819733, 0.812378, 0.805145,
-    0.798004, 0.790955, 0.783997, 0.77713, 0.770355, 0.763672, 0.75708, 0.75058,
-    0.744141, 0.737793, 0.731537, 0.725342, 0.719238, 0.713196, 0.707245, 0.701355,
-    0.695557, 0.689819, 0.684174, 0.678558, 0.673035, 0.667572, 0.66217, 0.65686,
-    0.651581, 0.646393, 0.641235, 0.636169, 0.631134, 0.62619, 0.621277, 0.616425,
-    0.611633, 0.606903, 0.602234, 0.597626, 0.593048, 0.588531, 0.584045, 0.579651,
-    0.575287, 0.570953, 0.566681, 0.562469, 0.558289, 0.554169, 0.550079, 0.546051,
-    0.542053, 0.538116, 0.53421, 0.530334, 0.52652, 0.522736, 0.518982, 0.515289,
-    0.511627, 0.507996, 0.504425, 0.500885, 0.497375, 0.493896, 0.490448, 0.487061,
-    0.483704, 0.480377, 0.477081, 0.473816, 0.470581, 0.467377, 0.464203, 0.46109,
-    0.457977, 0.454926, 0.451874, 0.448883, 0.445892, 0.442932, 0.440033, 0.437134,
-    0.434265, 0.431427, 0.428619, 0.425842, 0.423096, 0.42038, 0.417664, 0.415009,
-    0.412354, 0.409729, 0.407135, 0.404572, 0.402008, 0.399506, 0.397003, 0.394501,
-    0.392059, 0.389618, 0.387207, 0.384827, 0.382477, 0.380127, 0.377808, 0.375488,
-    0.37323, 0.370972, 0.368713, 0.366516, 0.364319, 0.362122, 0.359985, 0.357849,
-    0.355713, 0.353607, 0.351532, 0.349457, 0.347412, 0.345398, 0.343384, 0.34137,
-    0.339417, 0.337463, 0.33551, 0.333588, 0.331665, 0.329773, 0.327911, 0.32605,
-    0.324188, 0.322357, 0.320557, 0.318756, 0.316986, 0.315216, 0.313446, 0.311707,
-    0.309998, 0.308289, 0.30658, 0.304901, 0.303223, 0.301575, 0.299927, 0.298309,
-    0.296692, 0.295074, 0.293488, 0.291931, 0.290375, 0.288818, 0.287262, 0.285736,
-    0.284241, 0.282715, 0.28125, 0.279755, 0.27829, 0.276825, 0.275391, 0.273956,
-    0.272552, 0.271118, 0.269745, 0.268341, 0.266968, 0.265594, 0.264252, 0.262909,
-    0.261566, 0.260223, 0.258911, 0.257599, 0.256317, 0.255035, 0.25375,
+    0.999969, 0.990082, 0.980347, 0.970764, 0.961304, 0.951996, 0.94281,  0.933777, 0.924866,
+    0.916077, 0.90741,  0.898865, 0.890442, 0.882141, 0.873962, 0.865906, 0.857941, 0.850067,
+    0.842346, 0.834686, 0.827148, 0.819733, 0.812378, 0.805145, 0.798004, 0.790955, 0.783997,
+    0.77713,  0.770355, 0.763672, 0.75708,  0.75058,  0.744141, 0.737793, 0.731537, 0.725342,
+    0.719238, 0.713196, 0.707245, 0.701355, 0.695557, 0.689819, 0.684174, 0.678558, 0.673035,
+    0.667572, 0.66217,  0.65686,  0.651581, 0.646393, 0.641235, 0.636169, 0.631134, 0.62619,
+    0.621277, 0.616425, 0.611633, 0.606903, 0.602234, 0.597626, 0.593048, 0.588531, 0.584045,
+    0.579651, 0.575287, 0.570953, 0.566681, 0.562469, 0.558289, 0.554169, 0.550079, 0.546051,
+    0.542053, 0.538116, 0.53421,  0.530334, 0.52652,  0.522736, 0.518982, 0.515289, 0.511627,
+    0.507996, 0.504425, 0.500885, 0.497375, 0.493896, 0.490448, 0.487061, 0.483704, 0.480377,
+    0.477081, 0.473816, 0.470581, 0.467377, 0.464203, 0.46109,  0.457977, 0.454926, 0.451874,
+    0.448883, 0.445892, 0.442932, 0.440033, 0.437134, 0.434265, 0.431427, 0.428619, 0.425842,
+    0.423096, 0.42038,  0.417664, 0.415009, 0.412354, 0.409729, 0.407135, 0.404572, 0.402008,
+    0.399506, 0.397003, 0.394501, 0.392059, 0.389618, 0.387207, 0.384827, 0.382477, 0.380127,
+    0.377808, 0.375488, 0.37323,  0.370972, 0.368713, 0.366516, 0.364319, 0.362122, 0.359985,
+    0.357849, 0.355713, 0.353607, 0.351532, 0.349457, 0.347412, 0.345398, 0.343384, 0.34137,
+    0.339417, 0.337463, 0.33551,  0.333588, 0.331665, 0.329773, 0.327911, 0.32605,  0.324188,
+    0.322357, 0.320557, 0.318756, 0.316986, 0.315216, 0.313446, 0.311707, 0.309998, 0.308289,
+    0.30658,  0.304901, 0.303223, 0.301575, 0.299927, 0.298309, 0.296692, 0.295074, 0.293488,
+    0.291931, 0.290375, 0.288818, 0.287262, 0.285736, 0.284241, 0.282715, 0.28125,  0.279755,
+    0.27829,  0.276825, 0.275391, 0.273956, 0.272552, 0.271118, 0.269745, 0.268341, 0.266968,
+    0.265594, 0.264252, 0.262909, 0.261566, 0.260223, 0.258911, 0.257599, 0.256317, 0.255035,
+    0.25375,
 };
 
 double Moog4Pole::normalisedFrequency(double cutoff, double sampleRate) noexcept {
@@ -265,27 +263,27 @@ void Moog4Pole::runLanes(Moog4Pole* const* filters, const FilterJob* jobs, const
     const int voices = 1 << kernelIndex;
     const LadderKernel kernel = Simd::active().ladder[static_cast<std::size_t>(kernelIndex)];
     double spare[2][kCoefficientStretch];
-    walkStretches<maxLanes>(steps, lanes, begin, end,
-                            [&](int from, int to, const LadderStep* const* coef) noexcept {
-        LaneIo io;
-        io.count = to - from;
-        io.stride = Steps::kPerSample ? 2 : 0;
-        for (int a = 0; a < voices; ++a) {
-            if (a < lanes) {
-                io.left[a] = jobs[a].left + from;
-                io.right[a] = jobs[a].right + from;
-                io.coef[a] = &coef[a]->k;
-            } else {
-                io.left[a] = spare[0];
-                io.right[a] = spare[1];
-                io.coef[a] = &coef[0]->k;
+    walkStretches<maxLanes>(
+        steps, lanes, begin, end, [&](int from, int to, const LadderStep* const* coef) noexcept {
+            LaneIo io;
+            io.count = to - from;
+            io.stride = Steps::kPerSample ? 2 : 0;
+            for (int a = 0; a < voices; ++a) {
+                if (a < lanes) {
+                    io.left[a] = jobs[a].left + from;
+                    io.right[a] = jobs[a].right + from;
+                    io.coef[a] = &coef[a]->k;
+                } else {
+                    io.left[a] = spare[0];
+                    io.right[a] = spare[1];
+                    io.coef[a] = &coef[0]->k;
+                }
             }
-        }
-        if (lanes < voices) {
-            std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
-        }
-        kernel(state, io);
-    });
+            if (lanes < voices) {
+                std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
+            }
+            kernel(state, io);
+        });
     for (int a = 0; a < lanes; ++a) {
         Channel* ch = filters[a]->channels;
         for (int c = 0; c < 2; ++c) {
@@ -353,18 +351,24 @@ void Moog4Pole::processBothMod(double* left, double* right, int count, const dou
 
 void Moog4Pole::processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept {
     const double fs = sampleRate();
-    splitGroup<Moog4Pole>(filters, jobs, num,
-                          [fs](Moog4Pole* const* ladders, const FilterJob* group, int lanes,
-                               FilterInputs inputs) {
-        switch (inputs) {
-        case FilterInputs::Constant: runGroup<ConstantSteps>(ladders, group, lanes, fs); break;
-        case FilterInputs::CutoffMod: runGroup<CutoffModSteps>(ladders, group, lanes, fs); break;
-        case FilterInputs::ResonanceMod:
-            runGroup<ResonanceModSteps>(ladders, group, lanes, fs);
-            break;
-        case FilterInputs::BothMod: runGroup<BothModSteps>(ladders, group, lanes, fs); break;
-        }
-    });
+    splitGroup<Moog4Pole>(
+        filters, jobs, num,
+        [fs](Moog4Pole* const* ladders, const FilterJob* group, int lanes, FilterInputs inputs) {
+            switch (inputs) {
+            case FilterInputs::Constant:
+                runGroup<ConstantSteps>(ladders, group, lanes, fs);
+                break;
+            case FilterInputs::CutoffMod:
+                runGroup<CutoffModSteps>(ladders, group, lanes, fs);
+                break;
+            case FilterInputs::ResonanceMod:
+                runGroup<ResonanceModSteps>(ladders, group, lanes, fs);
+                break;
+            case FilterInputs::BothMod:
+                runGroup<BothModSteps>(ladders, group, lanes, fs);
+                break;
+            }
+        });
 }
 
 }  // namespace Audio

@@ -47,8 +47,7 @@ public:
 
     // coefficients() for a constant block, kept from the last such block when its inputs are the
     // same. Audio thread.
-    Coefficients constantCoefficients(double cutoff, double resonance,
-                                      double sampleRate) noexcept {
+    Coefficients constantCoefficients(double cutoff, double resonance, double sampleRate) noexcept {
         return memo.get(cutoff, resonance, sampleRate,
                         [&] { return coefficients(cutoff, resonance, sampleRate); });
     }

@@ -97,36 +97,37 @@ void smoothLanes(double* const* memory, const FilterJob* jobs, int lanes, int be
 template <bool highPass>
 void OnePole::smoothGroup(Filter* const* filters, const FilterJob* jobs, int num,
                           double* (*memoryOf)(Filter*) noexcept) noexcept {
-    splitGroup<OnePole>(filters, jobs, num,
-                        [memoryOf](OnePole* const* same, const FilterJob* group, int lanes,
-                                   FilterInputs inputs) noexcept {
-        double* memory[kMaxFilterLanes];
-        for (int k = 0; k < lanes; ++k) {
-            memory[k] = memoryOf(same[k]);
-        }
-        const bool modulated =
-            inputs == FilterInputs::CutoffMod || inputs == FilterInputs::BothMod;
-        overlapJobs(group, lanes, [&](auto maxLanes, int first, int count, int begin, int end) {
-            constexpr int m = decltype(maxLanes)::value;
-            if (modulated) {
-                smoothLanes<highPass, true, m>(memory + first, group + first, count, begin, end);
-            } else {
-                smoothLanes<highPass, false, m>(memory + first, group + first, count, begin, end);
+    splitGroup<OnePole>(
+        filters, jobs, num,
+        [memoryOf](OnePole* const* same, const FilterJob* group, int lanes,
+                   FilterInputs inputs) noexcept {
+            double* memory[kMaxFilterLanes];
+            for (int k = 0; k < lanes; ++k) {
+                memory[k] = memoryOf(same[k]);
             }
+            const bool modulated =
+                inputs == FilterInputs::CutoffMod || inputs == FilterInputs::BothMod;
+            overlapJobs(group, lanes, [&](auto maxLanes, int first, int count, int begin, int end) {
+                constexpr int m = decltype(maxLanes)::value;
+                if (modulated) {
+                    smoothLanes<highPass, true, m>(memory + first, group + first, count, begin,
+                                                   end);
+                } else {
+                    smoothLanes<highPass, false, m>(memory + first, group + first, count, begin,
+                                                    end);
+                }
+            });
         });
-    });
 }
 
 void OnePoleLP::processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept {
-    smoothGroup<false>(filters, jobs, num, [](Filter* f) noexcept {
-        return static_cast<OnePoleLP*>(f)->lowState;
-    });
+    smoothGroup<false>(filters, jobs, num,
+                       [](Filter* f) noexcept { return static_cast<OnePoleLP*>(f)->lowState; });
 }
 
 void OnePoleHP::processGroup(Filter* const* filters, const FilterJob* jobs, int num) noexcept {
-    smoothGroup<true>(filters, jobs, num, [](Filter* f) noexcept {
-        return static_cast<OnePoleHP*>(f)->lowState;
-    });
+    smoothGroup<true>(filters, jobs, num,
+                      [](Filter* f) noexcept { return static_cast<OnePoleHP*>(f)->lowState; });
 }
 
 void OnePoleLP::reset() noexcept {

@@ -89,8 +89,7 @@ void setCounters(benchmark::State& state, int voices, int block) {
     const double blocks = static_cast<double>(state.iterations());
     state.counters["RTF"] = benchmark::Counter(blocks * block / kRate, benchmark::Counter::kIsRate);
     state.counters["ns/voice-sample"] = benchmark::Counter(
-        blocks * block * voices * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        blocks * block * voices * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void renderHeldVoices(benchmark::State& state, Program program, int voices, int block) {

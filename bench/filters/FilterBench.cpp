@@ -100,9 +100,13 @@ struct GroupRig {
             for (int v = 0; v < num; ++v) {
                 group[v] = filters[first + v].get();
                 const std::size_t left = std::size_t{2} * (first + v);
-                jobs[v] = {buffers[left].data(), buffers[left + 1].data(),
-                           kBlock, modulated ? cutoff.data() : nullptr,
-                           modulated ? resonance.data() : nullptr, 0.6, 0.7};
+                jobs[v] = {buffers[left].data(),
+                           buffers[left + 1].data(),
+                           kBlock,
+                           modulated ? cutoff.data() : nullptr,
+                           modulated ? resonance.data() : nullptr,
+                           0.6,
+                           0.7};
             }
             group[0]->processGroup(group, jobs, num);
         }
@@ -128,7 +132,15 @@ BENCHMARK_CAPTURE(processBothMod, Chamberlin12dBLP, Kind::StateVariable)->Arg(64
 BENCHMARK_CAPTURE(processConstant, Moog4PoleLP, Kind::Ladder)->Arg(64)->Arg(4096);
 BENCHMARK_CAPTURE(processBothMod, Moog4PoleLP, Kind::Ladder)->Arg(64)->Arg(4096);
 BENCHMARK_CAPTURE(processGroup, Chamberlin12dBLP, Kind::StateVariable, false)
-    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(32);
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(32);
 BENCHMARK_CAPTURE(processGroup, Moog4PoleLP, Kind::Ladder, false)
-    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(32);
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(32);
 BENCHMARK_CAPTURE(processGroup, Moog4PoleLPModulated, Kind::Ladder, true)->Arg(1)->Arg(8);

@@ -157,14 +157,17 @@ CPoint centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.botto
 
 CPoint pressPoint(VornaluxGui& gui, Target target) {
     switch (target) {
-    case Target::Knob: return centre(gui.knob(index(Param::MasterVolume))->getViewSize());
-    case Target::WavetableArea: return {300, 60};
+    case Target::Knob:
+        return centre(gui.knob(index(Param::MasterVolume))->getViewSize());
+    case Target::WavetableArea:
+        return {300, 60};
     case Target::RouteHandle: {
         // The start handle of route 0.
         const CRect box = gui.modBox(0)->getViewSize();
         return {box.left + 18, box.top + 128};
     }
-    case Target::OpenList: return centre(gui.menu(0)->getViewSize());
+    case Target::OpenList:
+        return centre(gui.menu(0)->getViewSize());
     }
     return {};
 }

@@ -54,7 +54,7 @@ MidiFile readMidi(const std::string& path) {
     }
 }
 
-constexpr int kAnalyzeBlock = 4096; // frames read at a time
+constexpr int kAnalyzeBlock = 4096;  // frames read at a time
 
 #ifdef VORNALUX_HAVE_LOUDNESS
 // Hands each block to the file and to the loudness meter.
@@ -79,7 +79,7 @@ void requireLoudness(const char* what) {
     }
 }
 
-} // namespace
+}  // namespace
 
 bool loudnessAvailable() {
 #ifdef VORNALUX_HAVE_LOUDNESS
@@ -227,4 +227,4 @@ void runSave(const SaveOptions& options, std::ostream& /*out*/) {
     writeWholeFile(options.output, file.serialize());
 }
 
-} // namespace Host
+}  // namespace Host

@@ -14,7 +14,7 @@ namespace Host {
 struct InfoOptions {
     std::string plugin;
     bool json = false;
-    std::string preset; // loaded before reporting, when not empty
+    std::string preset;  // loaded before reporting, when not empty
     std::string bank;
 };
 
@@ -29,17 +29,17 @@ struct RenderOptions {
     std::uint32_t rate = kDefaultRate;
     int block = kDefaultBlock;
     std::optional<int> program;
-    double tail = kDefaultTail; // seconds rendered after the song's end
+    double tail = kDefaultTail;  // seconds rendered after the song's end
     std::string preset;
     std::string bank;
     SampleFormat format = SampleFormat::Float32;
-    bool stats = false;    // print peak and RMS per channel
-    bool loudness = false; // print the loudness figures of the render
-    bool progress = true;  // progress line, when standard error is a terminal
+    bool stats = false;     // print peak and RMS per channel
+    bool loudness = false;  // print the loudness figures of the render
+    bool progress = true;   // progress line, when standard error is a terminal
 };
 
 struct AnalyzeOptions {
-    std::string input; // a WAV file
+    std::string input;  // a WAV file
 };
 
 // Whether this build measures loudness (libebur128; the Windows builds have none).
@@ -50,10 +50,10 @@ struct SaveOptions {
     std::string output;
     std::optional<int> program;
     bool bank = false;
-    std::string load; // a program or bank file loaded first, when not empty
+    std::string load;  // a program or bank file loaded first, when not empty
 };
 
-constexpr double kMaxRenderSeconds = 6 * 3600.0; // longest song plus tail rendered
+constexpr double kMaxRenderSeconds = 6 * 3600.0;  // longest song plus tail rendered
 
 void runInfo(const InfoOptions& options, std::ostream& out);
 void runRender(const RenderOptions& options, std::ostream& out);
@@ -61,4 +61,4 @@ void runSave(const SaveOptions& options, std::ostream& out);
 // Prints the loudness figures of a WAV file, as render --loudness does for a render.
 void runAnalyze(const AnalyzeOptions& options, std::ostream& out);
 
-} // namespace Host
+}  // namespace Host

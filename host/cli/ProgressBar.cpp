@@ -15,7 +15,7 @@ namespace Host {
 
 namespace {
 
-constexpr int kSteps = 100; // one redraw per percent
+constexpr int kSteps = 100;  // one redraw per percent
 constexpr std::chrono::milliseconds kLongestQuiet{1000};
 
 // "0:07", "12:34", "1:02:03".
@@ -31,18 +31,14 @@ std::string clockTime(double seconds) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 ProgressBar::ProgressBar(std::string title, bool enabled, double framesPerSecond)
     : caption(std::move(title)), active(enabled), rate(framesPerSecond) {}
 
-ProgressBar::~ProgressBar() {
-    finish();
-}
+ProgressBar::~ProgressBar() { finish(); }
 
-bool ProgressBar::stderrIsTerminal() {
-    return isatty(STDERR_FILENO) != 0;
-}
+bool ProgressBar::stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 std::string ProgressBar::line(const std::string& caption, std::int64_t done, std::int64_t total,
                               double elapsed, double framesPerSecond) {
@@ -90,4 +86,4 @@ void ProgressBar::finish() {
     drawn = false;
 }
 
-} // namespace Host
+}  // namespace Host

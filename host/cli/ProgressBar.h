@@ -10,7 +10,7 @@ namespace Host {
 
 class ProgressBar {
 public:
-    static constexpr int kWidth = 30; // characters between the brackets
+    static constexpr int kWidth = 30;  // characters between the brackets
 
     // Draws nothing when `enabled` is false (not a terminal, or turned off). `framesPerSecond`
     // turns frames into seconds of audio for the real-time factor (0: not shown).
@@ -36,8 +36,8 @@ private:
     double rate;
     Clock::time_point started = Clock::now();
     Clock::time_point lastDrawn{};
-    int lastStep = -1; // redraw when the shown percentage changes, or at least once a second
+    int lastStep = -1;  // redraw when the shown percentage changes, or at least once a second
     bool drawn = false;
 };
 
-} // namespace Host
+}  // namespace Host

@@ -91,14 +91,16 @@ int run(int argc, char** argv) {
         Host::loudnessAvailable() ? "" : " (not in this build: it has no libebur128)";
     renderCommand->add_flag("--loudness", render.loudness,
                             "Print integrated loudness (LUFS), loudness range, true peak and DC "
-                            "per channel of the render" + noLoudness);
+                            "per channel of the render" +
+                                noLoudness);
     renderCommand->add_flag("-q,--quiet", quiet, "No progress bar");
 
     Host::AnalyzeOptions analyze;
     CLI::App* analyzeCommand = app.add_subcommand(
         "analyze", "Measure a WAV file as render --loudness measures a render: integrated "
                    "loudness, loudness range, true peak and DC per channel, stereo width and "
-                   "mono-sum loss" + noLoudness);
+                   "mono-sum loss" +
+                       noLoudness);
     analyzeCommand->add_option("FILE", analyze.input, "WAV file to measure")->required();
 
     Host::SaveOptions save;
@@ -154,9 +156,8 @@ int run(int argc, char** argv) {
     // A first word that names no subcommand is reported as such, not as a missing subcommand.
     const std::string first = argc > 1 ? argv[1] : "";
     const auto isSubcommand = [&](const std::string& name) {
-        return std::ranges::any_of(app.get_subcommands({}), [&](const CLI::App* sub) {
-            return sub->get_name() == name;
-        });
+        return std::ranges::any_of(app.get_subcommands({}),
+                                   [&](const CLI::App* sub) { return sub->get_name() == name; });
     };
     if (!first.empty() && first[0] != '-' && !isSubcommand(first)) {
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
@@ -205,7 +206,7 @@ int run(int argc, char** argv) {
     return kSuccess;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     try {

@@ -20,9 +20,9 @@ HostContext& fallbackContext() {
     return context;
 }
 
-constexpr std::size_t kHostStringSize = 64; // vendor and product buffers, terminator included
+constexpr std::size_t kHostStringSize = 64;  // vendor and product buffers, terminator included
 constexpr double kSecondsPerNano = 1e-9;
-constexpr VstInt32 kQuartersPerBar = 4; // the transport reports 4/4 time
+constexpr VstInt32 kQuartersPerBar = 4;  // the transport reports 4/4 time
 
 void copyHostString(void* ptr, const char* text) {
     if (!ptr) {
@@ -48,7 +48,7 @@ bool hostCanDo(const char* text, bool canSizeWindow) {
     return std::ranges::any_of(kAnswersYes, [&](std::string_view yes) { return asked == yes; });
 }
 
-} // namespace
+}  // namespace
 
 HostContext::LoadingScope::LoadingScope(HostContext& context) : previous(loadingContext) {
     loadingContext = &context;
@@ -138,4 +138,4 @@ VstIntPtr HostContext::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, 
     }
 }
 
-} // namespace Host
+}  // namespace Host

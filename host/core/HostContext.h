@@ -63,14 +63,14 @@ private:
     const VstTimeInfo* timeInfo() noexcept;
 
     AEffect* aeffect = nullptr;
-    double currentRate = kDefaultSampleRate; // Hz
-    VstInt32 largestBlock = kDefaultBlockSize; // largest block in frames
+    double currentRate = kDefaultSampleRate;    // Hz
+    VstInt32 largestBlock = kDefaultBlockSize;  // largest block in frames
     const TempoMap* tempoMap = nullptr;
     WindowSizer windowSizer;
-    std::int64_t position = 0; // transport position in frames
+    std::int64_t position = 0;  // transport position in frames
     bool transportPlaying = false;
     bool transportChanged = true;
     VstTimeInfo timeRecord{};
 };
 
-} // namespace Host
+}  // namespace Host

@@ -18,4 +18,4 @@ public:
     explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
-} // namespace Host
+}  // namespace Host

@@ -8,20 +8,20 @@ namespace Host {
 
 // Answer to audioMasterGetTime.
 struct VstTimeInfo {
-    double samplePos;     // frames since the start of the song
-    double sampleRate;    // Hz
-    double nanoSeconds;   // system time
-    double ppqPos;        // position in quarter notes
-    double tempo;         // beats per minute
-    double barStartPos;   // quarter-note position of the current bar's start
-    double cycleStartPos; // loop start, quarter notes
-    double cycleEndPos;   // loop end, quarter notes
+    double samplePos;      // frames since the start of the song
+    double sampleRate;     // Hz
+    double nanoSeconds;    // system time
+    double ppqPos;         // position in quarter notes
+    double tempo;          // beats per minute
+    double barStartPos;    // quarter-note position of the current bar's start
+    double cycleStartPos;  // loop start, quarter notes
+    double cycleEndPos;    // loop end, quarter notes
     VstInt32 timeSigNumerator;
     VstInt32 timeSigDenominator;
     VstInt32 smpteOffset;
     VstInt32 smpteFrameRate;
     VstInt32 samplesToNextClock;
-    VstInt32 flags; // VstTimeInfoFlags
+    VstInt32 flags;  // VstTimeInfoFlags
 };
 
 enum VstTimeInfoFlags : VstInt32 {
@@ -36,10 +36,10 @@ enum VstTimeInfoFlags : VstInt32 {
 
 // Passed with effBeginLoadBank and effBeginLoadProgram.
 struct VstPatchChunkInfo {
-    VstInt32 version;        // format version of the file, 1
-    VstInt32 pluginUniqueID; // unique ID stored in the file
-    VstInt32 pluginVersion;  // plug-in version stored in the file
-    VstInt32 numElements;    // programs (bank) or parameters (program)
+    VstInt32 version;         // format version of the file, 1
+    VstInt32 pluginUniqueID;  // unique ID stored in the file
+    VstInt32 pluginVersion;   // plug-in version stored in the file
+    VstInt32 numElements;     // programs (bank) or parameters (program)
     char future[48];
 };
 
@@ -65,4 +65,4 @@ enum HostPlugCategory : VstInt32 {
 static_assert(sizeof(VstTimeInfo) == 88);
 static_assert(sizeof(VstPatchChunkInfo) == 64);
 
-} // namespace Host
+}  // namespace Host

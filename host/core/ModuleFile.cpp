@@ -11,7 +11,7 @@ namespace Host {
 
 namespace {
 
-constexpr std::size_t kMaxTableBytes = std::size_t{1} << 24; // more is a damaged count
+constexpr std::size_t kMaxTableBytes = std::size_t{1} << 24;  // more is a damaged count
 
 // Little- or big-endian fields of a header held in memory; a field past its end reads as 0.
 class Fields {
@@ -55,8 +55,9 @@ std::optional<std::string> truncated(const std::string& what, const std::string&
     return "it is truncated or damaged: " + what + " " + where;
 }
 
-std::optional<std::string> elfProblem(const ByteSource& file, const std::vector<std::uint8_t>& ident) {
-    const bool wide = ident[4] == 2; // ELFCLASS64
+std::optional<std::string> elfProblem(const ByteSource& file,
+                                      const std::vector<std::uint8_t>& ident) {
+    const bool wide = ident[4] == 2;  // ELFCLASS64
     if ((ident[4] != 1 && !wide) || (ident[5] != 1 && ident[5] != 2)) {
         return "it is an ELF file of an unknown class or byte order";
     }
@@ -73,9 +74,8 @@ std::optional<std::string> elfProblem(const ByteSource& file, const std::vector<
     const std::uint64_t shentsize = header.get(wide ? 58 : 46, 2);
     // A count of 0 with a table present means the real count is in the first entry; checking
     // that entry's place is enough here.
-    const std::uint64_t shnum = header.get(wide ? 60 : 48, 2) == 0 && shoff != 0
-                                    ? 1
-                                    : header.get(wide ? 60 : 48, 2);
+    const std::uint64_t shnum =
+        header.get(wide ? 60 : 48, 2) == 0 && shoff != 0 ? 1 : header.get(wide ? 60 : 48, 2);
     const std::uint64_t size = file.size();
     const std::size_t phMin = wide ? 56 : 32;
     const std::size_t shMin = wide ? 64 : 40;
@@ -89,7 +89,8 @@ std::optional<std::string> elfProblem(const ByteSource& file, const std::vector<
     if (phnum * phentsize > kMaxTableBytes || shnum * shentsize > kMaxTableBytes) {
         return "it is damaged: its ELF header gives an impossibly large table";
     }
-    if (auto p = truncated("the program header table", pastTheEnd(phoff, phnum * phentsize, size))) {
+    if (auto p =
+            truncated("the program header table", pastTheEnd(phoff, phnum * phentsize, size))) {
         return p;
     }
     const Fields segments(file.read(phoff, static_cast<std::size_t>(phnum * phentsize)),
@@ -105,7 +106,8 @@ std::optional<std::string> elfProblem(const ByteSource& file, const std::vector<
     if (shnum == 0) {
         return std::nullopt;
     }
-    if (auto p = truncated("the section header table", pastTheEnd(shoff, shnum * shentsize, size))) {
+    if (auto p =
+            truncated("the section header table", pastTheEnd(shoff, shnum * shentsize, size))) {
         return p;
     }
     const Fields sections(file.read(shoff, static_cast<std::size_t>(shnum * shentsize)),
@@ -113,7 +115,7 @@ std::optional<std::string> elfProblem(const ByteSource& file, const std::vector<
     for (std::uint64_t i = 0; i < shnum; ++i) {
         const std::size_t at = static_cast<std::size_t>(i * shentsize);
         const std::uint64_t type = sections.get(at + 4, 4);
-        if (type == 0 || type == 8) { // SHT_NULL, SHT_NOBITS: no bytes in the file
+        if (type == 0 || type == 8) {  // SHT_NULL, SHT_NOBITS: no bytes in the file
             continue;
         }
         const std::uint64_t offset = sections.get(at + (wide ? 24 : 16), word);
@@ -136,7 +138,7 @@ std::optional<std::string> peProblem(const ByteSource& file) {
         return p;
     }
     const Fields coff(file.read(pe, 24), false);
-    if (coff.get(0, 4) != 0x00004550) { // "PE\0\0"
+    if (coff.get(0, 4) != 0x00004550) {  // "PE\0\0"
         return "it is an MZ file without a PE header";
     }
     const std::uint64_t count = coff.get(6, 2);
@@ -149,7 +151,7 @@ std::optional<std::string> peProblem(const ByteSource& file) {
         const std::uint64_t length = sections.get(static_cast<std::size_t>(i * 40 + 16), 4);
         const std::uint64_t offset = sections.get(static_cast<std::size_t>(i * 40 + 20), 4);
         if (length == 0) {
-            continue; // uninitialised data only
+            continue;  // uninitialised data only
         }
         if (auto p = truncated("section " + std::to_string(i), pastTheEnd(offset, length, size))) {
             return p;
@@ -185,7 +187,7 @@ private:
     std::uint64_t length = 0;
 };
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> moduleLayoutProblem(const ByteSource& file) {
     const std::vector<std::uint8_t> ident = file.read(0, 16);
@@ -202,11 +204,11 @@ std::optional<std::string> moduleLayoutProblem(const ByteSource& file) {
 void checkModuleFile(const std::string& path) {
     const FileBytes file(path);
     if (!file.ok()) {
-        return; // the loader reports what it cannot open
+        return;  // the loader reports what it cannot open
     }
     if (const auto problem = moduleLayoutProblem(file)) {
         throw HostError(path + " is not a loadable module: " + *problem);
     }
 }
 
-} // namespace Host
+}  // namespace Host

@@ -27,4 +27,4 @@ std::optional<std::string> moduleLayoutProblem(const ByteSource& file);
 // Throws HostError "<path> is not a loadable module: <problem>".
 void checkModuleFile(const std::string& path);
 
-} // namespace Host
+}  // namespace Host

@@ -44,7 +44,7 @@ void checkCount(const std::string& what, VstInt32 value, VstInt32 limit) {
     }
 }
 
-} // namespace
+}  // namespace
 
 Plugin::Plugin(const std::string& path)
     : filePath(path), hostContext(std::make_unique<HostContext>()) {
@@ -95,7 +95,7 @@ Plugin::~Plugin() {
         return;
     }
     suspend();
-    dispatch(effClose); // the plug-in deletes itself: the record is gone after this
+    dispatch(effClose);  // the plug-in deletes itself: the record is gone after this
     aeffect = nullptr;
 }
 
@@ -200,7 +200,7 @@ bool Plugin::answerMeantRefusal(std::span<const std::uint8_t> sent, bool program
     try {
         state = getChunk(program);
     } catch (const HostError&) {
-        return false; // no state to read back: the answer cannot be judged
+        return false;  // no state to read back: the answer cannot be judged
     }
     if (std::ranges::equal(state, sent)) {
         return false;
@@ -229,4 +229,4 @@ void Plugin::processBlock(float** inputs, float** outputs, VstInt32 frames) noex
     }
 }
 
-} // namespace Host
+}  // namespace Host

@@ -16,9 +16,9 @@ namespace Host {
 
 class Plugin {
 public:
-    static constexpr std::size_t kStringBufferSize = 256; // every text call gets this much room
-    static constexpr VstInt32 kMaxChannels = 256;         // more pins than this is a broken record
-    static constexpr VstInt32 kMaxCount = 1 << 20;        // limit for parameters and programs
+    static constexpr std::size_t kStringBufferSize = 256;  // every text call gets this much room
+    static constexpr VstInt32 kMaxChannels = 256;          // more pins than this is a broken record
+    static constexpr VstInt32 kMaxCount = 1 << 20;         // limit for parameters and programs
 
     // Loads the module, finds the entry ("VSTPluginMain", then "main"), checks the record and
     // opens the instance (effOpen). Throws HostError naming what went wrong.
@@ -66,10 +66,10 @@ private:
 
     std::string filePath;
     std::unique_ptr<SharedLibrary> library;
-    std::unique_ptr<HostContext> hostContext; // address stays fixed: the plug-in keeps it
+    std::unique_ptr<HostContext> hostContext;  // address stays fixed: the plug-in keeps it
     AEffect* aeffect = nullptr;
     bool resumed = false;
-    std::vector<std::uint8_t> chunkBuffer; // last chunk given, kept while the plug-in may read it
+    std::vector<std::uint8_t> chunkBuffer;  // last chunk given, kept while the plug-in may read it
 };
 
-} // namespace Host
+}  // namespace Host

@@ -19,7 +19,7 @@ struct PinBuffer {
     char slack[Plugin::kStringBufferSize];
 };
 
-constexpr VstIntPtr kAnyCategory = -1; // effGetProgramNameIndexed: no category filter
+constexpr VstIntPtr kAnyCategory = -1;  // effGetProgramNameIndexed: no category filter
 
 struct FlagName {
     VstInt32 flag;
@@ -138,7 +138,7 @@ void printPins(std::ostringstream& out, const char* title, const std::vector<Pin
     }
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<std::string>& commonCanDoTexts() {
     static const std::vector<std::string> texts = {
@@ -401,4 +401,4 @@ std::string PluginInfo::toJson() const {
                          {"programs", programList}});
 }
 
-} // namespace Host
+}  // namespace Host

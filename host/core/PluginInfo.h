@@ -12,10 +12,10 @@ class Plugin;
 
 struct PinInfo {
     int index = 0;
-    bool given = false; // the plug-in answered the request
+    bool given = false;  // the plug-in answered the request
     std::string label;
     std::string shortLabel;
-    std::int32_t flags = 0; // VstPinPropertiesFlags
+    std::int32_t flags = 0;  // VstPinPropertiesFlags
     std::int32_t arrangement = 0;
 };
 
@@ -30,7 +30,7 @@ struct ParameterInfo {
 
 struct CanDoAnswer {
     std::string text;
-    std::int64_t answer = 0; // 1 yes, -1 no, 0 don't know
+    std::int64_t answer = 0;  // 1 yes, -1 no, 0 don't know
 };
 
 struct PluginInfo {
@@ -51,7 +51,7 @@ struct PluginInfo {
     int initialDelay = 0;
     std::int64_t tailSize = 0;
     int currentProgram = 0;
-    bool programNamesIndexed = true; // false: names read by switching programs
+    bool programNamesIndexed = true;  // false: names read by switching programs
     std::vector<CanDoAnswer> canDo;
     std::vector<PinInfo> inputs;
     std::vector<PinInfo> outputs;
@@ -72,4 +72,4 @@ std::string fourCharText(std::int32_t id);
 std::vector<std::string> flagNames(std::int32_t flags);
 std::string categoryName(std::int64_t category);
 
-} // namespace Host
+}  // namespace Host

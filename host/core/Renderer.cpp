@@ -45,7 +45,7 @@ std::size_t mostEventsPerBlock(const std::vector<ScheduledEvent>& events, int bl
     return most;
 }
 
-} // namespace
+}  // namespace
 
 Renderer::Renderer(Plugin& plugin, int blockSize)
     : hostedPlugin(plugin), framesPerBlock(blockSize) {}
@@ -69,7 +69,7 @@ RenderStats Renderer::render(const std::vector<ScheduledEvent>& events, std::int
     for (auto& b : outBuffers) {
         outPointers.push_back(b.data());
     }
-    inPointers.push_back(nullptr); // never empty, so data() is a valid array
+    inPointers.push_back(nullptr);  // never empty, so data() is a valid array
     outPointers.push_back(nullptr);
 
     std::vector<VstMidiEvent> midi(events.size());
@@ -107,7 +107,7 @@ RenderStats Renderer::render(const std::vector<ScheduledEvent>& events, std::int
             pointers[eventList->numEvents++] = reinterpret_cast<VstEvent*>(&m);
             ++next;
         }
-        for (auto& b : inBuffers) { // silent inputs, even if the plug-in wrote into them
+        for (auto& b : inBuffers) {  // silent inputs, even if the plug-in wrote into them
             std::fill(b.begin(), b.end(), 0.0f);
         }
         hostedPlugin.host().setTransport(start, true);
@@ -146,4 +146,4 @@ RenderStats Renderer::render(const std::vector<ScheduledEvent>& events, std::int
     return stats;
 }
 
-} // namespace Host
+}  // namespace Host

@@ -14,11 +14,11 @@ namespace Host {
 class Plugin;
 
 struct RenderStats {
-    std::int64_t frames = 0;     // frames rendered
-    std::int64_t eventsSent = 0; // MIDI events delivered
-    std::int64_t nonFinite = 0;  // NaN or infinite samples replaced by 0
-    std::vector<double> peak;    // per channel, largest |sample|
-    std::vector<double> rms;     // per channel, root mean square
+    std::int64_t frames = 0;      // frames rendered
+    std::int64_t eventsSent = 0;  // MIDI events delivered
+    std::int64_t nonFinite = 0;   // NaN or infinite samples replaced by 0
+    std::vector<double> peak;     // per channel, largest |sample|
+    std::vector<double> rms;      // per channel, root mean square
 };
 
 class Renderer {
@@ -38,4 +38,4 @@ private:
     int framesPerBlock;
 };
 
-} // namespace Host
+}  // namespace Host

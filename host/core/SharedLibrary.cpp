@@ -19,9 +19,8 @@ namespace {
 // The system's text for an error code, without its closing line break.
 std::string windowsErrorText(DWORD error) {
     char text[512] = {};
-    const DWORD length =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                       0, text, sizeof text, nullptr);
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, text, sizeof text, nullptr);
     std::string message(text, length);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.')) {
@@ -30,7 +29,7 @@ std::string windowsErrorText(DWORD error) {
     return message.empty() ? "unknown reason" : message;
 }
 
-} // namespace
+}  // namespace
 #endif
 
 SharedLibrary::SharedLibrary(const std::string& path) {
@@ -63,4 +62,4 @@ void* SharedLibrary::symbol(const char* name) const {
 #endif
 }
 
-} // namespace Host
+}  // namespace Host

@@ -21,4 +21,4 @@ private:
     void* handle = nullptr;
 };
 
-} // namespace Host
+}  // namespace Host

@@ -24,7 +24,7 @@ extern "C" void onReport(int) { reportRequested = 1; }
 
 // Catches SIGINT, SIGTERM and SIGUSR1 while it lives; restores the previous handlers after.
 class SignalWatch {
-  public:
+public:
     SignalWatch() {
         stopRequested = 0;
         reportRequested = 0;
@@ -47,7 +47,7 @@ class SignalWatch {
         return asked;
     }
 
-  private:
+private:
     void install(int signal, void (*handler)(int), int slot) {
         struct sigaction action {};
         action.sa_handler = handler;
@@ -68,7 +68,7 @@ void writeOutputs(Plugin& plugin, const EditOptions& options) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void runEdit(const EditOptions& options, std::ostream& out) {
     const char* display = std::getenv("DISPLAY");
@@ -88,4 +88,4 @@ void runEdit(const EditOptions& options, std::ostream& out) {
     writeOutputs(plugin, options);
 }
 
-} // namespace Host
+}  // namespace Host

@@ -29,7 +29,7 @@ std::string windowTitle(Plugin& plugin) {
     return name + " - vornalux-host";
 }
 
-} // namespace
+}  // namespace
 
 EditorSession::EditorSession(Plugin& plugin, const char* displayName, std::optional<int> program)
     : hostedPlugin(plugin) {
@@ -153,4 +153,4 @@ void EditorSession::processSilence() {
     framesProcessed = std::max(framesProcessed, due - kBlockFrames);
 }
 
-} // namespace Host
+}  // namespace Host

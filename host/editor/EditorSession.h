@@ -14,13 +14,13 @@
 namespace Host {
 
 class EditorSession {
-  public:
-    static constexpr int kIdleIntervalMs = 25; // effEditIdle about 40 times a second
-    static constexpr int kFallbackWidth = 320; // window size while the editor tells none
+public:
+    static constexpr int kIdleIntervalMs = 25;  // effEditIdle about 40 times a second
+    static constexpr int kFallbackWidth = 320;  // window size while the editor tells none
     static constexpr int kFallbackHeight = 240;
     static constexpr double kSampleRate = 44100.0;
     static constexpr VstInt32 kBlockFrames = 512;
-    static constexpr int kMaxBlocksPerService = 16; // catch up at most this much after a stall
+    static constexpr int kMaxBlocksPerService = 16;  // catch up at most this much after a stall
 
     // Selects the program (UsageError when out of range), starts the plug-in, opens its editor
     // in a new window on displayName (null: DISPLAY) and shows it. HostError when the plug-in has
@@ -36,7 +36,7 @@ class EditorSession {
     bool service();
     EditorWindow& window() { return *editorWindow; }
 
-  private:
+private:
     struct Size {
         int width;
         int height;
@@ -49,14 +49,14 @@ class EditorSession {
     Plugin& hostedPlugin;
     std::unique_ptr<EditorWindow> editorWindow;
     bool editorOpen = false;
-    std::optional<Size> lastEditorSize; // editor rectangle at the last look
-    std::vector<std::vector<float>> inputs;  // silent input channels
-    std::vector<std::vector<float>> outputs; // discarded output channels
+    std::optional<Size> lastEditorSize;       // editor rectangle at the last look
+    std::vector<std::vector<float>> inputs;   // silent input channels
+    std::vector<std::vector<float>> outputs;  // discarded output channels
     std::vector<float*> inputPointers;
     std::vector<float*> outputPointers;
     std::chrono::steady_clock::time_point lastIdle;
     std::chrono::steady_clock::time_point started;
-    std::int64_t framesProcessed = 0; // transport position
+    std::int64_t framesProcessed = 0;  // transport position
 };
 
-} // namespace Host
+}  // namespace Host

@@ -15,7 +15,7 @@ namespace Host {
 
 namespace {
 
-constexpr int kMapWaitMs = 5000; // longest wait for the server to show the window
+constexpr int kMapWaitMs = 5000;  // longest wait for the server to show the window
 constexpr int kBitsPerChannel = 8;
 
 // Plug-ins share this process's X error handler: an error from a call on a window that is
@@ -59,7 +59,7 @@ int elapsedMs(std::chrono::steady_clock::time_point since) {
                                 .count());
 }
 
-} // namespace
+}  // namespace
 
 EditorWindow::EditorWindow(const char* displayName, int width, int height, const std::string& title)
     : windowWidth(std::clamp(width, 1, kMaxSide)), windowHeight(std::clamp(height, 1, kMaxSide)) {
@@ -183,4 +183,4 @@ WindowPixels EditorWindow::capture() {
     return pixels;
 }
 
-} // namespace Host
+}  // namespace Host

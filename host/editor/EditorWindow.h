@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct _XDisplay; // NOLINT(bugprone-reserved-identifier): Xlib's name behind Display
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's name behind Display
 
 namespace Host {
 
@@ -19,8 +19,8 @@ struct WindowPixels {
 };
 
 class EditorWindow {
-  public:
-    static constexpr int kMaxSide = 8192; // a larger editor rectangle is a broken answer
+public:
+    static constexpr int kMaxSide = 8192;  // a larger editor rectangle is a broken answer
 
     // Connects to the display (null: the one DISPLAY names) and makes an unmapped window of
     // width x height. Throws HostError when the display cannot be reached.
@@ -45,16 +45,16 @@ class EditorWindow {
     // What the screen shows inside the window, the plug-in's windows included.
     WindowPixels capture();
 
-  private:
+private:
     void setFixedSize();
 
     _XDisplay* display = nullptr;
     unsigned long xWindow = 0;
-    unsigned long deleteAtom = 0; // WM_DELETE_WINDOW
+    unsigned long deleteAtom = 0;  // WM_DELETE_WINDOW
     int windowWidth;
     int windowHeight;
-    bool closed = false;    // the window manager asked us to close
-    bool destroyed = false; // someone else destroyed the window
+    bool closed = false;     // the window manager asked us to close
+    bool destroyed = false;  // someone else destroyed the window
 };
 
-} // namespace Host
+}  // namespace Host

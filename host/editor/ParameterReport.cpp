@@ -33,4 +33,4 @@ void writeParameterReport(Plugin& plugin, const std::string& path) {
     }
 }
 
-} // namespace Host
+}  // namespace Host

@@ -12,4 +12,4 @@ class Plugin;
 // of it. Throws HostError "cannot write <path>: <reason>".
 void writeParameterReport(Plugin& plugin, const std::string& path);
 
-} // namespace Host
+}  // namespace Host

@@ -29,7 +29,7 @@ cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_WRITE_ERROR;
 }
 
-} // namespace
+}  // namespace
 
 void writePng(const std::string& path, const WindowPixels& pixels) {
     const std::size_t count =
@@ -73,4 +73,4 @@ void writePng(const std::string& path, const WindowPixels& pixels) {
     }
 }
 
-} // namespace Host
+}  // namespace Host

@@ -10,4 +10,4 @@ namespace Host {
 // Throws HostError "cannot write <path>: <reason>".
 void writePng(const std::string& path, const WindowPixels& pixels);
 
-} // namespace Host
+}  // namespace Host

@@ -17,11 +17,11 @@ namespace Host {
 
 namespace {
 
-constexpr int kScreenWidth = 2048; // our own server's screen: room for any usual editor
+constexpr int kScreenWidth = 2048;  // our own server's screen: room for any usual editor
 constexpr int kScreenHeight = 1536;
-constexpr int kSettleMs = 600; // idle time given to the editor to draw itself
+constexpr int kSettleMs = 600;  // idle time given to the editor to draw itself
 
-} // namespace
+}  // namespace
 
 void runSnapshot(const SnapshotOptions& options, std::ostream& out) {
     // A file that cannot be written is reported before any window is opened.
@@ -53,4 +53,4 @@ void runSnapshot(const SnapshotOptions& options, std::ostream& out) {
     out << "wrote " << options.output << " (" << pixels.width << " x " << pixels.height << ")\n";
 }
 
-} // namespace Host
+}  // namespace Host

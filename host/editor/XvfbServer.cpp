@@ -20,14 +20,14 @@ namespace Host {
 
 namespace {
 
-constexpr int kStopTimeoutMs = 3000; // then the server is killed
+constexpr int kStopTimeoutMs = 3000;  // then the server is killed
 constexpr int kExecFailed = 127;
 
 // The child: Xvfb writes its display number to readyFd once it listens. Only calls that are
 // safe after fork; the arguments are made before it.
 [[noreturn]] void runServer(int readyFd, const char* fdText, const char* screen) {
 #ifdef __linux__
-    prctl(PR_SET_PDEATHSIG, SIGTERM); // the server does not outlive a killed host
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server does not outlive a killed host
 #endif
     const int quiet = open("/dev/null", O_RDWR);
     if (quiet >= 0) {
@@ -41,7 +41,7 @@ constexpr int kExecFailed = 127;
     _exit(kExecFailed);
 }
 
-} // namespace
+}  // namespace
 
 XvfbServer::XvfbServer(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -115,4 +115,4 @@ void XvfbServer::stop() {
     pid = -1;
 }
 
-} // namespace Host
+}  // namespace Host

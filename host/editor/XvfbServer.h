@@ -8,8 +8,8 @@
 namespace Host {
 
 class XvfbServer {
-  public:
-    static constexpr int kStartTimeoutMs = 10000; // longest wait for the server to be ready
+public:
+    static constexpr int kStartTimeoutMs = 10000;  // longest wait for the server to be ready
 
     // Starts Xvfb with one 24-bit screen of width x height and waits until it is ready. Throws
     // HostError when it cannot be started.
@@ -22,11 +22,11 @@ class XvfbServer {
     // The display name for XOpenDisplay and DISPLAY, e.g. ":12".
     const std::string& displayName() const { return name; }
 
-  private:
+private:
     void stop();
 
     pid_t pid = -1;
     std::string name;
 };
 
-} // namespace Host
+}  // namespace Host

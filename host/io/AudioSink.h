@@ -10,4 +10,4 @@ public:
     virtual void write(const float* const* channels, int frames) = 0;
 };
 
-} // namespace Host
+}  // namespace Host

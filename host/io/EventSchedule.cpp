@@ -24,4 +24,4 @@ EventSchedule EventSchedule::build(const MidiFile& file, const TempoMap& tempo,
     return schedule;
 }
 
-} // namespace Host
+}  // namespace Host

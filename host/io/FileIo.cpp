@@ -18,8 +18,8 @@ namespace Host {
 std::filesystem::path pathFromArgument(const std::string& text) {
 #ifdef _WIN32
     // std::filesystem reads narrow strings byte by byte here; the system converts them right.
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
     return wide;
@@ -35,7 +35,7 @@ void requireFolderOf(const std::string& path) {
     const std::size_t cut = path.find_last_of('/');
 #endif
     if (cut == std::string::npos || cut == 0) {
-        return; // the current folder, or the root
+        return;  // the current folder, or the root
     }
     const std::string folder = path.substr(0, cut);
     std::error_code error;
@@ -53,7 +53,7 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -70,12 +70,12 @@ bool beginsWith(const std::vector<std::uint8_t>& bytes, std::string_view magic) 
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path, const InputKind& kind) {
     const std::string context = "cannot read " + std::string(kind.name) + " " + path + ": ";
-    const std::string tooLarge = "it is larger than " + sizeText(kind.maxBytes) + ", the limit for a " +
-                                 std::string(kind.name);
+    const std::string tooLarge = "it is larger than " + sizeText(kind.maxBytes) +
+                                 ", the limit for a " + std::string(kind.name);
     std::error_code error;
     const std::filesystem::path file = pathFromArgument(path);
     if (std::filesystem::is_directory(file, error)) {
@@ -125,4 +125,4 @@ void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     }
 }
 
-} // namespace Host
+}  // namespace Host

@@ -22,7 +22,7 @@ void requireFolderOf(const std::string& path);
 // What a whole-file read expects: every such file begins with `magic` and holds at most
 // `maxBytes` bytes.
 struct InputKind {
-    std::string_view name; // "MIDI file": the word used in messages
+    std::string_view name;  // "MIDI file": the word used in messages
     std::string_view magic;
     std::uint64_t maxBytes;
 };
@@ -37,4 +37,4 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, const InputKind
 // Throws HostError "cannot write <path>: <reason>".
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-} // namespace Host
+}  // namespace Host

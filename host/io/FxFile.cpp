@@ -8,7 +8,7 @@ namespace Host {
 
 namespace {
 
-constexpr std::size_t kFileHeaderSize = 8; // magic + byte size of the rest
+constexpr std::size_t kFileHeaderSize = 8;  // magic + byte size of the rest
 constexpr std::size_t kBankReservedSize = 128;
 constexpr std::int32_t kMaxVersion = 2;
 
@@ -45,7 +45,7 @@ bool matches(std::span<const std::uint8_t> bytes, std::size_t at, const char* te
     return std::memcmp(bytes.data() + at, text, 4) == 0;
 }
 
-} // namespace
+}  // namespace
 
 std::string describe(FxKind kind) {
     return kind == FxKind::Program ? "program file (FPCh)" : "bank file (FBCh)";
@@ -151,4 +151,4 @@ std::vector<std::uint8_t> FxFile::serialize() const {
     return out;
 }
 
-} // namespace Host
+}  // namespace Host

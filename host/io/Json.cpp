@@ -19,4 +19,4 @@ Json jsonText(std::string_view bytes) {
 
 std::string jsonDocument(const Json& document) { return document.dump(2, ' ', true) + "\n"; }
 
-} // namespace Host
+}  // namespace Host

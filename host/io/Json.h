@@ -21,4 +21,4 @@ Json jsonText(std::string_view bytes);
 // The document indented by two spaces, in ASCII, with a closing line break.
 std::string jsonDocument(const Json& document);
 
-} // namespace Host
+}  // namespace Host

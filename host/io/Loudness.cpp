@@ -26,8 +26,8 @@ ebur128_state* open(int channels, int rate) {
     ebur128_state* state =
         ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), kModes);
     if (state == nullptr) {
-        throw HostError("loudness: cannot measure " + std::to_string(channels) +
-                        " channels at " + std::to_string(rate) + " Hz");
+        throw HostError("loudness: cannot measure " + std::to_string(channels) + " channels at " +
+                        std::to_string(rate) + " Hz");
     }
     return state;
 }
@@ -50,16 +50,14 @@ std::string number(double value, int decimals) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 struct LoudnessMeter::States {
     struct Deleter {
-        void operator()(ebur128_state* state) const {
-            ebur128_destroy(&state);
-        }
+        void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
     };
-    std::unique_ptr<ebur128_state, Deleter> main; // the signal as it is
-    std::unique_ptr<ebur128_state, Deleter> mono; // (L+R)/2 in both channels, for the mono loss
+    std::unique_ptr<ebur128_state, Deleter> main;  // the signal as it is
+    std::unique_ptr<ebur128_state, Deleter> mono;  // (L+R)/2 in both channels, for the mono loss
 };
 
 LoudnessMeter::LoudnessMeter(int channels, int sampleRate)
@@ -156,10 +154,10 @@ std::string formatLoudness(const LoudnessFigures& figures) {
     line("true peak", number(figures.truePeakDb, 1) + " dBTP");
     const bool stereo = figures.channels.size() == 2;
     for (std::size_t k = 0; k < figures.channels.size(); ++k) {
-        const std::string name = stereo ? (k == 0 ? "left" : "right") : "channel " +
-                                                                              std::to_string(k + 1);
-        line("  " + name, "true peak " + number(figures.channels[k].truePeakDb, 1) +
-                              " dBTP, DC " + number(figures.channels[k].dc * 1e6, 1) + " ppm");
+        const std::string name =
+            stereo ? (k == 0 ? "left" : "right") : "channel " + std::to_string(k + 1);
+        line("  " + name, "true peak " + number(figures.channels[k].truePeakDb, 1) + " dBTP, DC " +
+                              number(figures.channels[k].dc * 1e6, 1) + " ppm");
     }
     if (stereo) {
         line("side to mid", number(figures.sideToMidDb, 1) + " dB");
@@ -170,4 +168,4 @@ std::string formatLoudness(const LoudnessFigures& figures) {
     return text;
 }
 
-} // namespace Host
+}  // namespace Host

@@ -12,19 +12,19 @@
 namespace Host {
 
 struct ChannelFigures {
-    double truePeakDb = 0.0; // dBTP, 4x oversampled peak
-    double dc = 0.0;         // mean sample value, full scale 1
+    double truePeakDb = 0.0;  // dBTP, 4x oversampled peak
+    double dc = 0.0;          // mean sample value, full scale 1
 };
 
 struct LoudnessFigures {
-    double integratedLufs = 0.0; // gated integrated loudness; -inf for silence
-    double rangeLu = 0.0;        // loudness range (EBU Tech 3342)
-    double truePeakDb = 0.0;     // the highest channel's true peak
+    double integratedLufs = 0.0;  // gated integrated loudness; -inf for silence
+    double rangeLu = 0.0;         // loudness range (EBU Tech 3342)
+    double truePeakDb = 0.0;      // the highest channel's true peak
     std::vector<ChannelFigures> channels;
     // Two channels only, else 0:
-    double monoLossDb = 0.0;  // integrated loudness of the pair minus that of (L+R)/2 in both
-    double sideToMidDb = 0.0; // energy of (L-R)/2 over (L+R)/2; -inf for an exactly mono pair
-    double correlation = 1.0; // of L and R, 1 mono, 0 unrelated, -1 opposite
+    double monoLossDb = 0.0;   // integrated loudness of the pair minus that of (L+R)/2 in both
+    double sideToMidDb = 0.0;  // energy of (L-R)/2 over (L+R)/2; -inf for an exactly mono pair
+    double correlation = 1.0;  // of L and R, 1 mono, 0 unrelated, -1 opposite
     double seconds = 0.0;
 };
 
@@ -42,21 +42,21 @@ public:
     LoudnessFigures finish() const;
 
 private:
-    struct States; // libebur128's: the signal as it is, and (L+R)/2 in both channels
+    struct States;  // libebur128's: the signal as it is, and (L+R)/2 in both channels
 
     int channelCount;
     int rate;
     std::unique_ptr<States> states;
-    std::vector<double> sums;     // per channel, for the DC
-    double midEnergy = 0.0;       // sum of ((L+R)/2)^2
-    double sideEnergy = 0.0;      // sum of ((L-R)/2)^2
-    double products = 0.0;        // sum of L*R
-    std::vector<double> energies; // per channel, sum of x^2
+    std::vector<double> sums;      // per channel, for the DC
+    double midEnergy = 0.0;        // sum of ((L+R)/2)^2
+    double sideEnergy = 0.0;       // sum of ((L-R)/2)^2
+    double products = 0.0;         // sum of L*R
+    std::vector<double> energies;  // per channel, sum of x^2
     std::size_t frameCount = 0;
-    std::vector<float> scratch; // interleaved block for libebur128
+    std::vector<float> scratch;  // interleaved block for libebur128
 };
 
 // The figures as lines of text for a person: "integrated loudness   -16.2 LUFS" and so on.
 std::string formatLoudness(const LoudnessFigures& figures);
 
-} // namespace Host
+}  // namespace Host

@@ -7,9 +7,9 @@ namespace Host {
 
 namespace {
 
-constexpr std::size_t kChunkHeaderSize = 8;   // four-character type + 32-bit length
-constexpr std::uint32_t kMinHeaderLength = 6; // format, track count, division
-constexpr int kMaxVlqBytes = 4;               // variable-length numbers hold 28 bits
+constexpr std::size_t kChunkHeaderSize = 8;    // four-character type + 32-bit length
+constexpr std::uint32_t kMinHeaderLength = 6;  // format, track count, division
+constexpr int kMaxVlqBytes = 4;                // variable-length numbers hold 28 bits
 constexpr std::uint8_t kMetaEvent = 0xFF;
 constexpr std::uint8_t kSysExEvent = 0xF0;
 constexpr std::uint8_t kSysExEscape = 0xF7;
@@ -59,7 +59,7 @@ public:
                     fail("running status without a previous status byte", eventOffset);
                 }
                 status = runningStatus;
-                --pos; // the byte read is the first data byte
+                --pos;  // the byte read is the first data byte
             }
             if (status == kMetaEvent) {
                 const std::uint8_t type = nextByte();
@@ -87,7 +87,7 @@ public:
                 event.track = static_cast<std::uint16_t>(trackIndex);
                 event.data1 = dataByte();
                 const std::uint8_t kind = status & 0xF0;
-                const bool oneDataByte = kind == 0xC0 || kind == 0xD0; // program, pressure
+                const bool oneDataByte = kind == 0xC0 || kind == 0xD0;  // program, pressure
                 event.size = oneDataByte ? 2 : 3;
                 if (!oneDataByte) {
                     event.data2 = dataByte();
@@ -174,7 +174,7 @@ MidiDivision readDivision(std::uint16_t word) {
     return division;
 }
 
-} // namespace
+}  // namespace
 
 MidiFile MidiFile::parse(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kChunkHeaderSize + kMinHeaderLength) {
@@ -247,4 +247,4 @@ MidiFile MidiFile::parse(std::span<const std::uint8_t> bytes) {
     return file;
 }
 
-} // namespace Host
+}  // namespace Host

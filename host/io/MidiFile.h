@@ -19,30 +19,30 @@ public:
 
 // One channel message (note on/off, controller, ...) at its position in ticks.
 struct MidiEvent {
-    std::uint64_t tick = 0;  // absolute position in ticks from the start of the song
-    std::uint8_t status = 0; // status byte 0x80..0xEF (running status already resolved)
-    std::uint8_t data1 = 0;  // first data byte (0..127)
-    std::uint8_t data2 = 0;  // second data byte (0..127), 0 for one-byte messages
-    std::uint8_t size = 0;   // bytes in the message: 2 or 3
-    std::uint16_t track = 0; // index of the track chunk the event came from
+    std::uint64_t tick = 0;   // absolute position in ticks from the start of the song
+    std::uint8_t status = 0;  // status byte 0x80..0xEF (running status already resolved)
+    std::uint8_t data1 = 0;   // first data byte (0..127)
+    std::uint8_t data2 = 0;   // second data byte (0..127), 0 for one-byte messages
+    std::uint8_t size = 0;    // bytes in the message: 2 or 3
+    std::uint16_t track = 0;  // index of the track chunk the event came from
 
     bool operator==(const MidiEvent&) const = default;
 };
 
 // A "set tempo" meta event.
 struct TempoChange {
-    std::uint64_t tick = 0;             // absolute position in ticks
-    std::uint32_t microsPerQuarter = 0; // µs per quarter note (500000 = 120 BPM)
+    std::uint64_t tick = 0;              // absolute position in ticks
+    std::uint32_t microsPerQuarter = 0;  // µs per quarter note (500000 = 120 BPM)
 
     bool operator==(const TempoChange&) const = default;
 };
 
 // Time base of the file, from the header's division word.
 struct MidiDivision {
-    bool smpte = false;                // true: frames per second × ticks per frame
-    std::uint16_t ticksPerQuarter = 0; // metrical time (smpte false), 1..32767
-    std::uint8_t framesPerSecond = 0;  // 24, 25, 29 (29.97 drop-frame) or 30 (smpte true)
-    std::uint8_t ticksPerFrame = 0;    // subframe resolution (smpte true), 1..255
+    bool smpte = false;                 // true: frames per second × ticks per frame
+    std::uint16_t ticksPerQuarter = 0;  // metrical time (smpte false), 1..32767
+    std::uint8_t framesPerSecond = 0;   // 24, 25, 29 (29.97 drop-frame) or 30 (smpte true)
+    std::uint8_t ticksPerFrame = 0;     // subframe resolution (smpte true), 1..255
 };
 
 class MidiFile {
@@ -69,4 +69,4 @@ private:
     std::uint64_t finalTick = 0;
 };
 
-} // namespace Host
+}  // namespace Host

@@ -40,7 +40,7 @@ void load(Plugin& plugin, const std::string& path, std::optional<FxKind> expecte
     }
 }
 
-} // namespace
+}  // namespace
 
 void loadPatchFile(Plugin& plugin, const std::string& path, FxKind expected) {
     load(plugin, path, expected);
@@ -65,4 +65,4 @@ FxFile capturePatch(Plugin& plugin, FxKind kind) {
     return file;
 }
 
-} // namespace Host
+}  // namespace Host

@@ -18,4 +18,4 @@ void loadAnyPatchFile(Plugin& plugin, const std::string& path);
 // The plug-in's current program or whole bank as a file image.
 FxFile capturePatch(Plugin& plugin, FxKind kind);
 
-} // namespace Host
+}  // namespace Host

@@ -15,17 +15,15 @@ constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 constexpr std::uint32_t kMinFmtSize = 16;
-constexpr std::uint32_t kExtensibleFmtSize = 40; // with the sub-format GUID at byte 24
+constexpr std::uint32_t kExtensibleFmtSize = 40;  // with the sub-format GUID at byte 24
 
 std::uint32_t le32(const std::uint8_t* b) {
     return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-std::uint16_t le16(const std::uint8_t* b) {
-    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
-}
+std::uint16_t le16(const std::uint8_t* b) { return static_cast<std::uint16_t>(b[0] | b[1] << 8); }
 
-} // namespace
+}  // namespace
 
 RiffWavReader::RiffWavReader(const std::string& path) : filePath(path) {
     stream.reset(std::fopen(path.c_str(), "rb"));
@@ -72,8 +70,7 @@ RiffWavReader::RiffWavReader(const std::string& path) : filePath(path) {
                      " bits (integer PCM of 8 to 32 bits and float of 32 or 64 are read)");
             }
             if (channelCount < 1 || rate < 1) {
-                fail(std::to_string(channelCount) + " channels at " + std::to_string(rate) +
-                     " Hz");
+                fail(std::to_string(channelCount) + " channels at " + std::to_string(rate) + " Hz");
             }
             bytesPerSample = bitsPerSample / 8;
             haveFormat = true;
@@ -107,7 +104,7 @@ float RiffWavReader::decode(const std::uint8_t* b) const {
         return static_cast<float>(value);
     }
     if (bytesPerSample == 1) {
-        return static_cast<float>((static_cast<int>(b[0]) - 128) / 128.0); // 8-bit is unsigned
+        return static_cast<float>((static_cast<int>(b[0]) - 128) / 128.0);  // 8-bit is unsigned
     }
     // Little-endian, sign in the top byte: placed at the top of 32 bits, then scaled.
     std::uint32_t raw = 0;
@@ -142,4 +139,4 @@ void RiffWavReader::fail(const std::string& reason) const {
     throw HostError("bad WAV file " + filePath + ": " + reason);
 }
 
-} // namespace Host
+}  // namespace Host

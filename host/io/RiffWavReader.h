@@ -32,13 +32,11 @@ private:
     float decode(const std::uint8_t* bytes) const;
 
     struct FileCloser {
-        void operator()(std::FILE* file) const {
-            std::fclose(file);
-        }
+        void operator()(std::FILE* file) const { std::fclose(file); }
     };
 
     std::string filePath;
-    std::unique_ptr<std::FILE, FileCloser> stream; // closed also when the constructor refuses
+    std::unique_ptr<std::FILE, FileCloser> stream;  // closed also when the constructor refuses
     int channelCount = 0;
     int rate = 0;
     int bitsPerSample = 0;
@@ -46,7 +44,7 @@ private:
     bool isFloat = false;
     std::uint64_t totalFrames = 0;
     std::uint64_t framesLeft = 0;
-    std::vector<std::uint8_t> raw; // one block as read
+    std::vector<std::uint8_t> raw;  // one block as read
 };
 
-} // namespace Host
+}  // namespace Host

@@ -12,16 +12,16 @@ namespace Host {
 
 namespace {
 
-constexpr std::uint16_t kFormatPcm = 1;   // WAVE_FORMAT_PCM
-constexpr std::uint16_t kFormatFloat = 3; // WAVE_FORMAT_IEEE_FLOAT
-constexpr std::uint32_t kPcmFmtSize = 16;   // PCM "fmt " body: no extension size field
-constexpr std::uint32_t kFloatFmtSize = 18; // other formats: extension size field, here 0
-constexpr std::uint32_t kFactSize = 4;      // "fact" body: frames per channel
-constexpr std::uint32_t kChunkHeader = 8;   // four-character id and 32-bit size
-constexpr double kPcm24Scale = 8388608.0;   // 2^23: full scale of 24-bit samples
+constexpr std::uint16_t kFormatPcm = 1;      // WAVE_FORMAT_PCM
+constexpr std::uint16_t kFormatFloat = 3;    // WAVE_FORMAT_IEEE_FLOAT
+constexpr std::uint32_t kPcmFmtSize = 16;    // PCM "fmt " body: no extension size field
+constexpr std::uint32_t kFloatFmtSize = 18;  // other formats: extension size field, here 0
+constexpr std::uint32_t kFactSize = 4;       // "fact" body: frames per channel
+constexpr std::uint32_t kChunkHeader = 8;    // four-character id and 32-bit size
+constexpr double kPcm24Scale = 8388608.0;    // 2^23: full scale of 24-bit samples
 constexpr std::int32_t kPcm24Max = 8388607;
 constexpr std::int32_t kPcm24Min = -8388608;
-constexpr double kPcm16Scale = 32768.0; // 2^15: full scale of 16-bit samples
+constexpr double kPcm16Scale = 32768.0;  // 2^15: full scale of 16-bit samples
 constexpr std::int32_t kPcm16Max = 32767;
 constexpr std::int32_t kPcm16Min = -32768;
 
@@ -68,7 +68,7 @@ std::int32_t toPcm24(float sample) {
     return static_cast<std::int32_t>(scaled);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<SampleFormat> sampleFormatNamed(std::string_view name) {
     if (name == "f32" || name == "float") {
@@ -127,7 +127,7 @@ void RiffWavWriter::writeHeader() {
     const auto frameBytes = static_cast<std::uint16_t>(sampleBytes * channelCount);
     const std::uint32_t fmtSize = isFloat ? kFloatFmtSize : kPcmFmtSize;
     const std::uint32_t factBytes = isFloat ? kChunkHeader + kFactSize : 0;
-    const std::uint32_t pad = static_cast<std::uint32_t>(dataBytes & 1); // chunks are word-aligned
+    const std::uint32_t pad = static_cast<std::uint32_t>(dataBytes & 1);  // chunks are word-aligned
     const auto data = static_cast<std::uint32_t>(dataBytes);
 
     std::vector<std::uint8_t> header;
@@ -212,7 +212,7 @@ std::int32_t RiffWavWriter::toPcm16(float sample) {
         ditherState ^= ditherState << 5;
         return static_cast<double>(ditherState) / 4294967296.0;
     };
-    const double dither = uniform() - uniform(); // -1..1 steps, triangular
+    const double dither = uniform() - uniform();  // -1..1 steps, triangular
     const double scaled = std::floor(static_cast<double>(sample) * kPcm16Scale + dither + 0.5);
     if (scaled >= kPcm16Max) {
         return kPcm16Max;
@@ -246,4 +246,4 @@ void RiffWavWriter::fail(const std::string& reason) {
     throw HostError("cannot write " + filePath + ": " + reason);
 }
 
-} // namespace Host
+}  // namespace Host

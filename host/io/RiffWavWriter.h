@@ -29,7 +29,7 @@ public:
 
 private:
     void writeHeader();
-    void finish(); // pad byte and final sizes
+    void finish();  // pad byte and final sizes
     std::int32_t toPcm16(float sample);
     [[noreturn]] void fail(const std::string& reason);
 
@@ -38,9 +38,9 @@ private:
     int channelCount;
     int rate;
     SampleFormat sampleFormat;
-    std::uint64_t dataBytes = 0;     // bytes of samples written so far
-    std::uint32_t ditherState = 1;   // the 16-bit dither's random generator, same for every file
-    std::vector<std::uint8_t> block; // one block, encoded and interleaved
+    std::uint64_t dataBytes = 0;      // bytes of samples written so far
+    std::uint32_t ditherState = 1;    // the 16-bit dither's random generator, same for every file
+    std::vector<std::uint8_t> block;  // one block, encoded and interleaved
 };
 
-} // namespace Host
+}  // namespace Host

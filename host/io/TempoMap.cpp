@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::uint64_t kMicrosPerSecond = 1000000;
 constexpr std::uint64_t kUnitsMax = std::numeric_limits<std::uint64_t>::max();
-constexpr std::uint64_t kDropFrameMicros = 100100; // 29.97 fps: one frame is 100100/3 µs
+constexpr std::uint64_t kDropFrameMicros = 100100;  // 29.97 fps: one frame is 100100/3 µs
 constexpr std::uint64_t kDropFrameDivisor = 3;
-constexpr double kSmpteBpm = 120.0; // shown for SMPTE files, which have no tempo
+constexpr double kSmpteBpm = 120.0;  // shown for SMPTE files, which have no tempo
 
 std::uint64_t saturatingMul(std::uint64_t a, std::uint64_t b) {
     std::uint64_t r = 0;
@@ -22,7 +22,7 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
     return __builtin_add_overflow(a, b, &r) ? kUnitsMax : r;
 }
 
-} // namespace
+}  // namespace
 
 TempoMap::TempoMap(const MidiDivision& division, const std::vector<TempoChange>& changes) {
     if (division.smpte) {
@@ -43,7 +43,7 @@ TempoMap::TempoMap(const MidiDivision& division, const std::vector<TempoChange>&
     for (const TempoChange& change : changes) {
         const std::uint64_t start = unitsAt(change.tick);
         if (segments.back().tick == change.tick) {
-            segments.back().num = change.microsPerQuarter; // the later change at a tick wins
+            segments.back().num = change.microsPerQuarter;  // the later change at a tick wins
         } else {
             segments.push_back({change.tick, start, change.microsPerQuarter});
         }
@@ -81,8 +81,7 @@ double TempoMap::secondsAt(std::uint64_t tick) const {
 }
 
 const TempoMap::Segment& TempoMap::segmentAtSeconds(double seconds) const {
-    const double units =
-        seconds * static_cast<double>(kMicrosPerSecond) * static_cast<double>(den);
+    const double units = seconds * static_cast<double>(kMicrosPerSecond) * static_cast<double>(den);
     auto after =
         std::upper_bound(segments.begin(), segments.end(), units, [](double u, const Segment& s) {
             return u < static_cast<double>(s.units);
@@ -95,8 +94,7 @@ double TempoMap::quartersAt(double seconds) const {
         return seconds * kSmpteBpm / 60.0;
     }
     const Segment& s = segmentAtSeconds(seconds);
-    const double units =
-        seconds * static_cast<double>(kMicrosPerSecond) * static_cast<double>(den);
+    const double units = seconds * static_cast<double>(kMicrosPerSecond) * static_cast<double>(den);
     const double ticks =
         static_cast<double>(s.tick) +
         (s.num ? (units - static_cast<double>(s.units)) / static_cast<double>(s.num) : 0.0);
@@ -112,4 +110,4 @@ double TempoMap::bpmAt(double seconds) const {
                  : kSmpteBpm;
 }
 
-} // namespace Host
+}  // namespace Host

@@ -12,7 +12,7 @@ namespace Host {
 
 class TempoMap {
 public:
-    static constexpr std::uint32_t kDefaultMicrosPerQuarter = 500000; // 120 BPM until told
+    static constexpr std::uint32_t kDefaultMicrosPerQuarter = 500000;  // 120 BPM until told
     static constexpr std::int64_t kSaturated = std::numeric_limits<std::int64_t>::max();
 
     TempoMap(const MidiDivision& division, const std::vector<TempoChange>& changes);
@@ -28,17 +28,17 @@ public:
 private:
     // A stretch of constant tempo starting at a tick; time in units of 1/den microseconds.
     struct Segment {
-        std::uint64_t tick;  // first tick of the stretch
-        std::uint64_t units; // its start time, 1/den µs (saturates at the maximum)
-        std::uint64_t num;   // length of one tick: num/den µs
+        std::uint64_t tick;   // first tick of the stretch
+        std::uint64_t units;  // its start time, 1/den µs (saturates at the maximum)
+        std::uint64_t num;    // length of one tick: num/den µs
     };
 
     std::uint64_t unitsAt(std::uint64_t tick) const;
     const Segment& segmentAtSeconds(double seconds) const;
 
-    std::uint64_t den = 1;         // denominator of the tick length
-    double ticksPerQuarter = 0.0;  // 0 for SMPTE time, which has no quarter notes
-    std::vector<Segment> segments; // in tick order, the first at tick 0
+    std::uint64_t den = 1;          // denominator of the tick length
+    double ticksPerQuarter = 0.0;   // 0 for SMPTE time, which has no quarter notes
+    std::vector<Segment> segments;  // in tick order, the first at tick 0
 };
 
-} // namespace Host
+}  // namespace Host

@@ -17,16 +17,16 @@ namespace {
 constexpr double kRates[] = {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
 constexpr VstInt32 kBlockSizes[] = {1, 7, 64, 256, 4096, 8192};
 constexpr VstInt32 kRateCheckBlock = 512;
-constexpr double kSecondsPlayed = 0.5; // per rate or block size: held, then as long again
+constexpr double kSecondsPlayed = 0.5;  // per rate or block size: held, then as long again
 constexpr double kSecondsPlayedQuick = 0.25;
-constexpr VstInt32 kShortAnnounced = 256; // the block size announced before longer blocks come
+constexpr VstInt32 kShortAnnounced = 256;  // the block size announced before longer blocks come
 constexpr VstInt32 kLongBlocks[] = {1024, 4096, 333};
 constexpr VstInt32 kEdgeBlock = 256;
 constexpr int kEdgeNote = 72;
-constexpr double kSecondsQuiet = 3.0; // after a release, the sound has died away by then
-constexpr double kSecondsTail = 0.5;  // the stretch that must be quiet at the end
+constexpr double kSecondsQuiet = 3.0;  // after a release, the sound has died away by then
+constexpr double kSecondsTail = 0.5;   // the stretch that must be quiet at the end
 constexpr VstInt32 kSweepBlock = 256;
-constexpr int kSweepSteps = 21; // values 0, 0.05, .. 1
+constexpr int kSweepSteps = 21;  // values 0, 0.05, .. 1
 constexpr int kSweepStepsQuick = 6;
 constexpr std::size_t kDisplayRoom = 256;
 constexpr VstInt32 kProgramBlock = 256;
@@ -34,7 +34,7 @@ constexpr int kBlocksPerProgram = 4;
 constexpr int kProgramsVisited = 64;
 constexpr int kProgramsVisitedQuick = 16;
 constexpr int kModulationController = 1;
-constexpr int kControllerMiddle = 64; // a controller value half way
+constexpr int kControllerMiddle = 64;  // a controller value half way
 constexpr int kFirstProgramNote = 55;
 constexpr int kProgramNoteSpan = 24;
 
@@ -271,7 +271,7 @@ CheckOutcome programSwitch(const ValidateTarget& target) {
     return faults.outcome(std::to_string(visits) + " of " + std::to_string(count) + " programs");
 }
 
-} // namespace
+}  // namespace
 
 void addAudioChecks(std::vector<ValidateCheck>& checks) {
     for (double rate : kRates) {
@@ -289,4 +289,4 @@ void addAudioChecks(std::vector<ValidateCheck>& checks) {
     checks.push_back({"program-switch", programSwitch});
 }
 
-} // namespace Host
+}  // namespace Host

@@ -117,4 +117,4 @@ std::string formatNumber(double value) {
     return text;
 }
 
-} // namespace Host
+}  // namespace Host

@@ -16,13 +16,13 @@
 namespace Host {
 
 struct ValidateTarget {
-    std::string path;   // the module
-    bool quick = false; // fewer instances, steps and programs
+    std::string path;    // the module
+    bool quick = false;  // fewer instances, steps and programs
 };
 
 struct CheckOutcome {
     bool passed = true;
-    std::string detail; // the reason of a failure, or a remark on a pass
+    std::string detail;  // the reason of a failure, or a remark on a pass
 
     static CheckOutcome pass(std::string remark = {}) { return {true, std::move(remark)}; }
     static CheckOutcome fail(std::string reason) { return {false, std::move(reason)}; }
@@ -51,14 +51,15 @@ public:
     CheckOutcome outcome(std::string remark = {}) const;
 
 private:
-    static constexpr int kShown = 3; // faults named in the outcome; the rest are counted
+    static constexpr int kShown = 3;  // faults named in the outcome; the rest are counted
     std::string shown;
     int count = 0;
 };
 
 // Calls into the plug-in after marking the step; an exception that leaves the plug-in is a fault
 // of its own and is recorded. Returns false when one did.
-template <class Call> bool shielded(FaultList& faults, const std::string& step, Call&& call) {
+template <class Call>
+bool shielded(FaultList& faults, const std::string& step, Call&& call) {
     markStep(step);
     try {
         call();
@@ -94,7 +95,7 @@ std::string parameterLabel(ValidateRig& rig, VstInt32 index);
 std::string formatNumber(double value);
 
 constexpr VstInt32 kPassageBlock = 256;
-constexpr double kSecondsHeld = 0.25;   // the passage's chord, held
-constexpr double kSecondsPassage = 0.5; // the passage's length
+constexpr double kSecondsHeld = 0.25;    // the passage's chord, held
+constexpr double kSecondsPassage = 0.5;  // the passage's length
 
-} // namespace Host
+}  // namespace Host

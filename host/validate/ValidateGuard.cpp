@@ -32,4 +32,4 @@ std::string GuardedBuffer::text() const {
     return std::string(begin, strnlen(begin, roomBytes));
 }
 
-} // namespace Host
+}  // namespace Host

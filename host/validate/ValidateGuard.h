@@ -10,7 +10,7 @@ namespace Host {
 
 class GuardedBuffer {
 public:
-    static constexpr std::size_t kGuardBytes = 4096; // canary bytes after the room
+    static constexpr std::size_t kGuardBytes = 4096;  // canary bytes after the room
     static constexpr unsigned char kCanary = 0xA5;
 
     // The room is zeroed, the guard filled with the canary.
@@ -35,4 +35,4 @@ private:
     std::vector<unsigned char> bytes;
 };
 
-} // namespace Host
+}  // namespace Host

@@ -19,7 +19,7 @@ constexpr std::string_view kDpfProgramNames =
     "effGetProgramNameIndexed answers 1, with a name, for program numbers that do not exist "
     "(negative ones and those past its last program)";
 
-} // namespace
+}  // namespace
 
 const std::vector<KnownFault>& knownFaults() {
     // amsynth 1.13 as Debian ships it (/usr/lib/vst/amsynth_vst.so).
@@ -85,4 +85,4 @@ const KnownFault* findKnownFault(std::string_view effectName, std::int32_t uniqu
     return nullptr;
 }
 
-} // namespace Host
+}  // namespace Host

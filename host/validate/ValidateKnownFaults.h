@@ -9,10 +9,10 @@
 namespace Host {
 
 struct KnownFault {
-    std::string_view effectName; // as effGetEffectName answers
-    std::int32_t uniqueId;       // the record's unique ID
-    std::string_view check;      // name of the check the plug-in fails
-    std::string_view reason;     // what the plug-in does wrong
+    std::string_view effectName;  // as effGetEffectName answers
+    std::int32_t uniqueId;        // the record's unique ID
+    std::string_view check;       // name of the check the plug-in fails
+    std::string_view reason;      // what the plug-in does wrong
 };
 
 // The whole table.
@@ -21,4 +21,4 @@ const std::vector<KnownFault>& knownFaults();
 const KnownFault* findKnownFault(std::string_view effectName, std::int32_t uniqueId,
                                  std::string_view check);
 
-} // namespace Host
+}  // namespace Host

@@ -107,7 +107,7 @@ CheckOutcome instancesParallel(const ValidateTarget& target) {
         std::thread threads[kParallelInstances];
         for (int t = 0; t < kParallelInstances; ++t) {
             threads[t] = std::thread([&, t] {
-                start.arriveAndWait(); // all instances open at the same moment
+                start.arriveAndWait();  // all instances open at the same moment
                 try {
                     rigs[t] = std::make_unique<ValidateRig>(
                         target.path, RigSettings{.announcedBlock = kPassageBlock});
@@ -173,7 +173,7 @@ CheckOutcome mainsCycle(const ValidateTarget& target) {
     return rig.ok() ? CheckOutcome::pass() : CheckOutcome::fail(rig.fault());
 }
 
-} // namespace
+}  // namespace
 
 void addLifecycleChecks(std::vector<ValidateCheck>& checks) {
     checks.push_back({"instances-serial", instancesSerial});
@@ -181,4 +181,4 @@ void addLifecycleChecks(std::vector<ValidateCheck>& checks) {
     checks.push_back({"mains-cycle", mainsCycle});
 }
 
-} // namespace Host
+}  // namespace Host

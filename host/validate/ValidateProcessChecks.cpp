@@ -12,7 +12,7 @@ namespace Host {
 
 namespace {
 
-constexpr double kAccumulateTolerance = 1.0e-6; // float rounding of garbage + signal
+constexpr double kAccumulateTolerance = 1.0e-6;  // float rounding of garbage + signal
 
 enum class Behaviour { Overwrites, Accumulates, Neither };
 
@@ -130,10 +130,10 @@ CheckOutcome processAgreement(const ValidateTarget& target) {
                               ", though processReplacing renders sound");
 }
 
-} // namespace
+}  // namespace
 
 void addProcessChecks(std::vector<ValidateCheck>& checks) {
     checks.push_back({"process-vs-replacing", processAgreement});
 }
 
-} // namespace Host
+}  // namespace Host

@@ -15,10 +15,10 @@ namespace Host {
 
 namespace {
 
-constexpr std::size_t kTextRoom = 256; // room given to every text request
-constexpr VstIntPtr kAnyCategory = -1; // effGetProgramNameIndexed: no category filter
+constexpr std::size_t kTextRoom = 256;  // room given to every text request
+constexpr VstIntPtr kAnyCategory = -1;  // effGetProgramNameIndexed: no category filter
 constexpr std::size_t kLongNameLength = 200;
-constexpr std::size_t kQuotedLength = 32; // of a canDo text, in messages
+constexpr std::size_t kQuotedLength = 32;  // of a canDo text, in messages
 constexpr int kCanDoYes = 1;
 constexpr int kCanDoNo = -1;
 constexpr VstIntPtr kLargestCategory = kPlugCategGenerator;
@@ -315,7 +315,7 @@ CheckOutcome programRange(const ValidateTarget& target) {
     return faults.outcome();
 }
 
-} // namespace
+}  // namespace
 
 void addQueryChecks(std::vector<ValidateCheck>& checks) {
     const struct {
@@ -338,4 +338,4 @@ void addQueryChecks(std::vector<ValidateCheck>& checks) {
     checks.push_back({"program-range", programRange});
 }
 
-} // namespace Host
+}  // namespace Host

@@ -21,7 +21,7 @@ const char* statusWord(CheckStatus status) {
     return "fail";
 }
 
-} // namespace
+}  // namespace
 
 int ValidateReport::count(CheckStatus status) const {
     return static_cast<int>(
@@ -78,4 +78,4 @@ std::string ValidateReport::toJson() const {
                          {"expectedFailures", count(CheckStatus::ExpectedFail)}});
 }
 
-} // namespace Host
+}  // namespace Host

@@ -10,18 +10,18 @@ namespace Host {
 enum class CheckStatus {
     Pass,
     Fail,
-    ExpectedFail, // failed, and the plug-in is known to fail this check
+    ExpectedFail,  // failed, and the plug-in is known to fail this check
 };
 
 struct CheckResult {
     std::string name;
     CheckStatus status = CheckStatus::Pass;
-    std::string detail; // why it failed, or a remark on how it passed
+    std::string detail;  // why it failed, or a remark on how it passed
 };
 
 struct ValidateReport {
-    std::string plugin;     // the module's path
-    std::string effectName; // as the plug-in names itself (empty when it did not load)
+    std::string plugin;      // the module's path
+    std::string effectName;  // as the plug-in names itself (empty when it did not load)
     std::int32_t uniqueId = 0;
     std::vector<CheckResult> checks;
 
@@ -37,4 +37,4 @@ struct ValidateReport {
 // One result line as toText() writes it (no newline).
 std::string resultLine(const CheckResult& result);
 
-} // namespace Host
+}  // namespace Host

@@ -21,7 +21,7 @@ constexpr int kChord[] = {48, 60, 64, 67};
 constexpr int kDataMask = 0x7F;
 constexpr int kSysexStart = 0xF0;
 constexpr int kSysexEnd = 0xF7;
-constexpr int kSysexNonCommercial = 0x7D; // manufacturer ID for private use
+constexpr int kSysexNonCommercial = 0x7D;  // manufacturer ID for private use
 
 float fromBits(std::uint32_t bits) {
     float value;
@@ -41,23 +41,22 @@ std::string sampleText(float value) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 ValidateRig::ValidateRig(const std::string& path, const RigSettings& settings)
     : hostedPlugin(std::make_unique<Plugin>(path)),
-      aeffect(const_cast<AEffect *>(&hostedPlugin->effect())),
+      aeffect(const_cast<AEffect*>(&hostedPlugin->effect())),
       blockCapacity(settings.capacity > 0 ? settings.capacity : settings.announcedBlock) {
     const auto frames = static_cast<std::size_t>(blockCapacity) + kGuardFrames;
     inputs.assign(static_cast<std::size_t>(aeffect->numInputs), std::vector<float>(frames, 0.0f));
-    outputs.assign(static_cast<std::size_t>(aeffect->numOutputs),
-                    std::vector<float>(frames, 0.0f));
+    outputs.assign(static_cast<std::size_t>(aeffect->numOutputs), std::vector<float>(frames, 0.0f));
     for (auto& b : inputs) {
         inPointers.push_back(b.data());
     }
     for (auto& b : outputs) {
         outPointers.push_back(b.data());
     }
-    inPointers.push_back(nullptr); // never empty, so data() is a valid array
+    inPointers.push_back(nullptr);  // never empty, so data() is a valid array
     outPointers.push_back(nullptr);
     recordings.resize(outputs.size());
 
@@ -137,7 +136,7 @@ float ValidateRig::garbage(int output, std::int64_t frame) {
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
-    constexpr double kScale = 1.0 / 8388608.0; // 2^-23
+    constexpr double kScale = 1.0 / 8388608.0;  // 2^-23
     return static_cast<float>(static_cast<double>(h & 0xFFFFFF) * kScale - 1.0);
 }
 
@@ -171,7 +170,7 @@ void ValidateRig::prefill(VstInt32 frames, Prefill how, bool replacing) {
         }
         std::fill(out.begin() + frames, out.end(), guard);
     }
-    for (auto& in : inputs) { // silent inputs, even if the plug-in wrote into them
+    for (auto& in : inputs) {  // silent inputs, even if the plug-in wrote into them
         std::fill(in.begin(), in.end(), 0.0f);
     }
 }
@@ -245,7 +244,7 @@ bool ValidateRig::render(VstInt32 frames, ProcessCall call, Prefill how) {
     if (recording) {
         for (std::size_t c = 0; c < outputs.size(); ++c) {
             recordings[c].insert(recordings[c].end(), outputs[c].begin(),
-                                outputs[c].begin() + frames);
+                                 outputs[c].begin() + frames);
         }
     }
     renderedFrames += frames;
@@ -260,4 +259,4 @@ bool ValidateRig::renderFrames(std::int64_t total, VstInt32 block) {
     return ok();
 }
 
-} // namespace Host
+}  // namespace Host

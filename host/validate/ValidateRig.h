@@ -15,11 +15,11 @@ namespace Host {
 
 // A system-exclusive event as the interface lays it out (pointer-sized fields included).
 struct VstSysexEvent {
-    VstInt32 type; // kVstSysExType
+    VstInt32 type;  // kVstSysExType
     VstInt32 byteSize;
     VstInt32 deltaFrames;
     VstInt32 flags;
-    VstInt32 dumpBytes; // bytes at sysexDump
+    VstInt32 dumpBytes;  // bytes at sysexDump
     VstIntPtr resvd1;
     char* sysexDump;
     VstIntPtr resvd2;
@@ -29,31 +29,31 @@ struct RigSettings {
     static constexpr double kDefaultRate = 44100.0;
     static constexpr VstInt32 kDefaultBlock = 512;
 
-    double rate = kDefaultRate;              // Hz, given with effSetSampleRate
-    VstInt32 announcedBlock = kDefaultBlock; // given with effSetBlockSize
-    VstInt32 capacity = 0;                   // largest block rendered; 0: the announced one
-    bool resume = true;                      // effMainsChanged 1 after the set-up
+    double rate = kDefaultRate;               // Hz, given with effSetSampleRate
+    VstInt32 announcedBlock = kDefaultBlock;  // given with effSetBlockSize
+    VstInt32 capacity = 0;                    // largest block rendered; 0: the announced one
+    bool resume = true;                       // effMainsChanged 1 after the set-up
 };
 
 // Which of the plug-in's two process functions renders a block.
 enum class ProcessCall {
-    Host,         // as a host does: processReplacing when the flags allow it, else process
-    Replacing,    // processReplacing
-    Accumulating, // process
+    Host,          // as a host does: processReplacing when the flags allow it, else process
+    Replacing,     // processReplacing
+    Accumulating,  // process
 };
 
 // What the outputs hold before the call.
 enum class Prefill {
-    Auto,    // a marker that processReplacing must overwrite; zeros for process
-    Garbage, // the rig's fixed pseudo-random pattern (see garbage())
+    Auto,     // a marker that processReplacing must overwrite; zeros for process
+    Garbage,  // the rig's fixed pseudo-random pattern (see garbage())
 };
 
 class ValidateRig {
 public:
-    static constexpr float kLevelLimit = 10.0f;     // |sample| must stay below this
-    static constexpr float kAudible = 1.0e-4f;      // a peak above this is sound
-    static constexpr int kMaxEvents = 64;           // events queued for one block
-    static constexpr std::size_t kGuardFrames = 64; // canary frames after the capacity
+    static constexpr float kLevelLimit = 10.0f;      // |sample| must stay below this
+    static constexpr float kAudible = 1.0e-4f;       // a peak above this is sound
+    static constexpr int kMaxEvents = 64;            // events queued for one block
+    static constexpr std::size_t kGuardFrames = 64;  // canary frames after the capacity
 
     ValidateRig(const std::string& path, const RigSettings& settings = {});
     ~ValidateRig();
@@ -74,7 +74,7 @@ public:
         midi(frame, kNoteOn, note, velocity);
     }
     void noteOff(VstInt32 frame, int note) { midi(frame, kNoteOff, note, 0); }
-    void chordOn(VstInt32 frame, int velocity = kVelocity); // the rig's three-note chord
+    void chordOn(VstInt32 frame, int velocity = kVelocity);  // the rig's three-note chord
     void chordOff(VstInt32 frame);
     void sysex(VstInt32 frame);
     std::size_t queuedEvents() const { return queued; }
@@ -120,11 +120,11 @@ private:
     AEffect* aeffect = nullptr;
     VstInt32 blockCapacity = 0;
     std::vector<std::vector<float>> inputs;
-    std::vector<std::vector<float>> outputs; // capacity + kGuardFrames each
+    std::vector<std::vector<float>> outputs;  // capacity + kGuardFrames each
     std::vector<float*> inPointers;
     std::vector<float*> outPointers;
 
-    struct EventBlock { // laid out as VstEvents with room for kMaxEvents pointers
+    struct EventBlock {  // laid out as VstEvents with room for kMaxEvents pointers
         VstInt32 numEvents;
         VstIntPtr reserved;
         VstEvent* events[kMaxEvents];
@@ -138,10 +138,10 @@ private:
     std::string contextText;
     std::string faultText;
     float peakLevel = 0.0f;
-    std::int64_t renderedFrames = 0; // frames rendered so far
-    std::int64_t blocks = 0; // blocks rendered so far
+    std::int64_t renderedFrames = 0;  // frames rendered so far
+    std::int64_t blocks = 0;          // blocks rendered so far
     bool recording = false;
     std::vector<std::vector<float>> recordings;
 };
 
-} // namespace Host
+}  // namespace Host

@@ -99,10 +99,10 @@ Message runHere(const std::function<Message(const ValidateTarget&)>& check,
 }
 
 #ifndef _WIN32
-constexpr char kStepMark = '~';          // a line naming the step the check is at
-constexpr const char* kResultMark = "="; // the line after which the result follows
+constexpr char kStepMark = '~';           // a line naming the step the check is at
+constexpr const char* kResultMark = "=";  // the line after which the result follows
 
-int childPipe = -1; // the child's end of the pipe, for the step sink
+int childPipe = -1;  // the child's end of the pipe, for the step sink
 
 void writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
@@ -159,7 +159,7 @@ Message runIsolated(const std::function<Message(const ValidateTarget&)>& check,
     }
     if (pid == 0) {
         close(fds[0]);
-        dup2(STDERR_FILENO, STDOUT_FILENO); // the plug-in's chatter stays off the report
+        dup2(STDERR_FILENO, STDOUT_FILENO);  // the plug-in's chatter stays off the report
         childPipe = fds[1];
         setStepSink(sendStep);
         const Message m = runHere(check, target);
@@ -167,7 +167,7 @@ Message runIsolated(const std::function<Message(const ValidateTarget&)>& check,
         writeAll(fds[1], std::string(kResultMark) + "\n" + encode(m));
         close(fds[1]);
         std::fflush(nullptr);
-        _exit(0); // no destructors of the host's objects, no exit handlers of the plug-in
+        _exit(0);  // no destructors of the host's objects, no exit handlers of the plug-in
     }
     close(fds[1]);
 
@@ -237,7 +237,7 @@ Message run(const std::function<Message(const ValidateTarget&)>& check,
         return runIsolated(check, target, options.timeout);
     }
 #else
-    (void)options; // no child processes on Windows: every check runs here
+    (void)options;  // no child processes on Windows: every check runs here
 #endif
     return runHere(check, target);
 }
@@ -247,7 +247,7 @@ bool selected(const ValidateOptions& options, const std::string& name) {
            std::find(options.only.begin(), options.only.end(), name) != options.only.end();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> validateCheckNames() {
     std::vector<std::string> names{kLoadCheck};
@@ -325,7 +325,7 @@ void runValidate(const ValidateOptions& options, std::ostream& out) {
             out << resultLine(result) << "\n";
             out.flush();
         });
-        out << report.closingLines(); // the result lines are out already
+        out << report.closingLines();  // the result lines are out already
     }
     out.flush();
     const int failed = report.count(CheckStatus::Fail);
@@ -335,4 +335,4 @@ void runValidate(const ValidateOptions& options, std::ostream& out) {
     }
 }
 
-} // namespace Host
+}  // namespace Host

@@ -12,14 +12,14 @@
 namespace Host {
 
 struct ValidateOptions {
-    static constexpr double kDefaultTimeout = 60.0; // seconds per check
+    static constexpr double kDefaultTimeout = 60.0;  // seconds per check
 
     std::string plugin;
     bool json = false;
-    bool quick = false;               // fewer instances, sweep steps and programs
-    bool inProcess = false;           // no child processes (for debuggers); a crash ends the run
-    std::vector<std::string> only;    // run only the checks with these names (empty: all)
-    double timeout = kDefaultTimeout; // seconds one check may take
+    bool quick = false;                // fewer instances, sweep steps and programs
+    bool inProcess = false;            // no child processes (for debuggers); a crash ends the run
+    std::vector<std::string> only;     // run only the checks with these names (empty: all)
+    double timeout = kDefaultTimeout;  // seconds one check may take
 };
 
 // Runs the checks (load first) and calls `onResult` after each one.
@@ -33,4 +33,4 @@ void runValidate(const ValidateOptions& options, std::ostream& out);
 // The names of all checks, in order ("load" first).
 std::vector<std::string> validateCheckNames();
 
-} // namespace Host
+}  // namespace Host

@@ -14,11 +14,11 @@ namespace Host {
 
 namespace {
 
-enum class ChunkKind { Bank = 0, Program = 1 }; // effGetChunk / effSetChunk index
+enum class ChunkKind { Bank = 0, Program = 1 };  // effGetChunk / effSetChunk index
 
 constexpr const char* kProgramName = "validated";
-constexpr float kParameterShift = 0.37f; // added (mod 1) to the parameters that change
-constexpr int kParameterStride = 3;      // every third parameter changes
+constexpr float kParameterShift = 0.37f;  // added (mod 1) to the parameters that change
+constexpr int kParameterStride = 3;       // every third parameter changes
 constexpr std::size_t kRandomChunkBytes = 1024;
 constexpr std::size_t kScrambledHeader = 8;
 constexpr std::int64_t kFramesAfterBadChunk = 2048;
@@ -206,7 +206,7 @@ damagedChunks(const std::vector<std::uint8_t>& real) {
     std::vector<std::uint8_t> noise(kRandomChunkBytes);
     std::uint32_t state = 12345u;
     for (std::uint8_t& byte : noise) {
-        state = state * 1664525u + 1013904223u; // a fixed linear congruential sequence
+        state = state * 1664525u + 1013904223u;  // a fixed linear congruential sequence
         byte = static_cast<std::uint8_t>(state >> 24);
     }
     damaged.push_back({"1024 random bytes", noise});
@@ -223,7 +223,7 @@ CheckOutcome badChunks(const ValidateTarget& target) {
     for (ChunkKind kind : {ChunkKind::Program, ChunkKind::Bank}) {
         const std::vector<std::uint8_t> real = getChunk(plugin, kind);
         for (const auto& [what, damage] : damagedChunks(real)) {
-            const std::vector<std::uint8_t>& bytes = damage; // a lambda cannot capture a binding
+            const std::vector<std::uint8_t>& bytes = damage;  // a lambda cannot capture a binding
             rig.setContext(std::string(kindName(kind)) + " chunk of " + what);
             if (!shielded(faults,
                           "effSetChunk with a " + std::string(kindName(kind)) + " chunk of " + what,
@@ -245,7 +245,7 @@ CheckOutcome badChunks(const ValidateTarget& target) {
     return faults.outcome();
 }
 
-} // namespace
+}  // namespace
 
 void addStateChecks(std::vector<ValidateCheck>& checks) {
     checks.push_back({"state-program-chunk",
@@ -255,4 +255,4 @@ void addStateChecks(std::vector<ValidateCheck>& checks) {
     checks.push_back({"state-damaged-chunks", badChunks});
 }
 
-} // namespace Host
+}  // namespace Host

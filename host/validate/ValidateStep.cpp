@@ -12,9 +12,9 @@ namespace {
 // freed when the thread ends.
 constexpr std::size_t kStepRoom = 512;
 thread_local char currentStep[kStepRoom];
-StepSink stepSink = nullptr; // set before the check starts, read only after
+StepSink stepSink = nullptr;  // set before the check starts, read only after
 
-} // namespace
+}  // namespace
 
 void markStep(const std::string& step) {
     const std::size_t kept = std::min(step.size(), kStepRoom - 1);
@@ -31,4 +31,4 @@ void resetStep() { currentStep[0] = '\0'; }
 
 void setStepSink(StepSink sink) { stepSink = sink; }
 
-} // namespace Host
+}  // namespace Host

@@ -17,4 +17,4 @@ using StepSink = void (*)(const std::string& step);
 // Installs the receiver of the steps (the runner's child process sets one); null removes it.
 void setStepSink(StepSink sink);
 
-} // namespace Host
+}  // namespace Host

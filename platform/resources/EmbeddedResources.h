@@ -5,10 +5,10 @@
 #include <cstddef>
 
 struct EmbeddedResource {
-    const char* type;          // resource type, e.g. "VST_BANK"
-    int id;                    // numeric resource id
-    const unsigned char* data; // the file's bytes
-    std::size_t size;          // byte count
+    const char* type;           // resource type, e.g. "VST_BANK"
+    int id;                     // numeric resource id
+    const unsigned char* data;  // the file's bytes
+    std::size_t size;           // byte count
 };
 
 extern const EmbeddedResource kEmbeddedResources[];

@@ -12,7 +12,7 @@ namespace {
 // those of the host that loaded it.
 void moduleAnchor() {}
 
-} // namespace
+}  // namespace
 
 ResourceBytes findResource(const char* type, int id) noexcept {
     if (type == nullptr) return {nullptr, 0};

@@ -103,8 +103,7 @@ void CDrawContext::drawEllipse(const CRect& r) {
     touched(CRect(left, top, left + w + 1, top + h + 1));
     if (rx == 0 || ry == 0) {
         for (int y = 0; y <= ry; ++y) {
-            for (int x = 0; x <= rx; ++x)
-                plot4(x, y);
+            for (int x = 0; x <= rx; ++x) plot4(x, y);
         }
         return;
     }

@@ -13,8 +13,7 @@ CFrame::CFrame(const CRect& size, void* parent, AEffGUIEditor* editor)
 }
 
 CFrame::~CFrame() {
-    for (CView* v : views)
-        v->removed();
+    for (CView* v : views) v->removed();
     views.clear();
 }
 
@@ -51,8 +50,7 @@ CView* CFrame::viewAt(const CPoint& where) const {
 
 void CFrame::draw(CDrawContext* context) {
     if (background != nullptr) background->draw(context, size);
-    for (CView* v : views)
-        v->draw(context);
+    for (CView* v : views) v->draw(context);
     setDirty(false);
 }
 

@@ -23,8 +23,7 @@ class PopupList : public CView {
 public:
     PopupList(const COptionMenu& menu, COptionMenuScheme& scheme)
         : CView(menu.popupRect()), menu(menu), scheme(scheme) {
-        for (int i = 0; i < menu.getNbEntries(); ++i)
-            rects.push_back(menu.popupItemRect(i));
+        for (int i = 0; i < menu.getNbEntries(); ++i) rects.push_back(menu.popupItemRect(i));
     }
 
     CRect itemRect(int i) const { return rects[static_cast<std::size_t>(i)]; }

@@ -33,8 +33,7 @@ ScriptedPointer& ScriptedPointer::release() {
 
 ScriptedPointer& ScriptedPointer::hold(int count) {
     if (steps.empty()) return *this;
-    for (int i = 0; i < count; ++i)
-        steps.push_back(steps.back());
+    for (int i = 0; i < count; ++i) steps.push_back(steps.back());
     return *this;
 }
 

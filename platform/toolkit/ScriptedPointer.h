@@ -1,6 +1,7 @@
 // A mouse for tests and headless runs: a list of states (buttons held, cursor in screen pixels;
 // kEscapeKey among the buttons holds Escape) played one per turn of the idle cycle. After the
-// last state nothing is held and the cursor stays where it was. While installed, every frame reads it (see PointerInput).
+// last state nothing is held and the cursor stays where it was. While installed, every frame reads
+// it (see PointerInput).
 #pragma once
 
 #include <atomic>

@@ -29,7 +29,8 @@ void AudioEffect::setEditor(AEffEditor* newEditor) {
 
 void AudioEffect::setParameterAutomated(VstInt32 index, float value) {
     setParameter(index, value);
-    if (audioMaster != nullptr) audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value);
+    if (audioMaster != nullptr)
+        audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value);
 }
 
 VstInt32 AudioEffect::getMasterVersion() {
@@ -56,7 +57,9 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
                                   float opt) {
     auto* text = static_cast<char*>(ptr);
     switch (opcode) {
-    case effOpen: open(); return 0;
+    case effOpen:
+        open();
+        return 0;
     case effClose:
         close();
         delete this;
@@ -64,7 +67,8 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effSetProgram:
         if (value < numPrograms) setProgram(static_cast<VstInt32>(value));
         return 0;
-    case effGetProgram: return getProgram();
+    case effGetProgram:
+        return getProgram();
     case effSetProgramName:
         if (text != nullptr) setProgramName(text);
         return 0;
@@ -80,8 +84,12 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetParamName:
         if (text != nullptr) getParameterName(index, text);
         return 0;
-    case effSetSampleRate: setSampleRate(opt); return 0;
-    case effSetBlockSize: setBlockSize(static_cast<VstInt32>(value)); return 0;
+    case effSetSampleRate:
+        setSampleRate(opt);
+        return 0;
+    case effSetBlockSize:
+        setBlockSize(static_cast<VstInt32>(value));
+        return 0;
     case effMainsChanged:
         if (value != 0) {
             resume();
@@ -92,7 +100,8 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effEditGetRect:
         if (editor == nullptr || ptr == nullptr) return 0;
         return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
-    case effEditOpen: return editor != nullptr && editor->open(ptr) ? 1 : 0;
+    case effEditOpen:
+        return editor != nullptr && editor->open(ptr) ? 1 : 0;
     case effEditClose:
         if (editor != nullptr) editor->close();
         return 0;
@@ -105,7 +114,8 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effSetChunk:
         if (ptr == nullptr || value < 0 || value > 0x7fffffff) return 0;
         return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -57,9 +57,9 @@ Editor* Editor::create(LV2UI_Write_Function write, LV2UI_Controller controller,
     LV2_Log_Log* log = nullptr;
     void* parent = nullptr;
     const LV2UI_Resize* resize = nullptr;
-    const char* missing = lv2_features_query(features, LV2_LOG__log, &log, false, LV2_URID__map,
-                                             &map, true, LV2_UI__parent, &parent, true,
-                                             LV2_UI__resize, &resize, false, nullptr);
+    const char* missing =
+        lv2_features_query(features, LV2_LOG__log, &log, false, LV2_URID__map, &map, true,
+                           LV2_UI__parent, &parent, true, LV2_UI__resize, &resize, false, nullptr);
     LV2_Log_Logger logger{};
     lv2_log_logger_init(&logger, const_cast<LV2_URID_Map*>(map), log);
     if (missing != nullptr) {

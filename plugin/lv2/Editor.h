@@ -38,7 +38,8 @@ private:
 
     void sendMessage(LV2_URID otype, const unsigned char* chunk);
     // The program's bytes that only the editor's drawing changes: name, routes and points.
-    static bool sameDrawing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
+    static bool sameDrawing(const std::vector<unsigned char>& a,
+                            const std::vector<unsigned char>& b);
     std::vector<unsigned char> currentChunk() const;
 
     Uris uris;

@@ -37,9 +37,9 @@ Synth* Synth::create(double sampleRate, const LV2_Feature* const* features) {
     LV2_Log_Logger logger{};
     LV2_Log_Log* log = nullptr;
     const LV2_Worker_Schedule* schedule = nullptr;
-    const char* missing = lv2_features_query(features, LV2_LOG__log, &log, false,
-                                             LV2_URID__map, &map, true,
-                                             LV2_WORKER__schedule, &schedule, false, nullptr);
+    const char* missing =
+        lv2_features_query(features, LV2_LOG__log, &log, false, LV2_URID__map, &map, true,
+                           LV2_WORKER__schedule, &schedule, false, nullptr);
     lv2_log_logger_init(&logger, const_cast<LV2_URID_Map*>(map), log);
     if (missing != nullptr) {
         lv2_log_error(&logger, "Vornalux: the host does not offer %s\n", missing);
@@ -150,7 +150,7 @@ void Synth::readObject(const LV2_Atom_Object& object) noexcept {
 void Synth::readMessages(std::uint32_t frames) noexcept {
     events.clear();
     if (control == nullptr) return;
-    LV2_ATOM_SEQUENCE_FOREACH (control, ev) {
+    LV2_ATOM_SEQUENCE_FOREACH(control, ev) {
         if (ev->body.type == uris.midiEvent) {
             // Frames only brought into 32 bits here; the plug-in places them in the block as it
             // does a VST 2 host's offsets.
@@ -262,8 +262,10 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
             lv2_log_error(&logger, "Vornalux: the state's program is from a newer version of "
                                    "Vornalux; nothing was changed\n");
         } else {
-            lv2_log_error(&logger, "Vornalux: the state's program (%zu bytes) is damaged; "
-                                   "nothing was changed\n", size);
+            lv2_log_error(&logger,
+                          "Vornalux: the state's program (%zu bytes) is damaged; "
+                          "nothing was changed\n",
+                          size);
         }
         return LV2_STATE_ERR_UNKNOWN;
     }
@@ -272,9 +274,8 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
 
 // ---- worker ----
 
-LV2_Worker_Status Synth::work(LV2_Worker_Respond_Function respond,
-                              LV2_Worker_Respond_Handle handle, std::uint32_t size,
-                              const void* data) {
+LV2_Worker_Status Synth::work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
+                              std::uint32_t size, const void* data) {
     if (size < kRequestSize || data == nullptr) return LV2_WORKER_ERR_UNKNOWN;
     std::uint32_t request = 0;
     std::memcpy(&request, data, kRequestSize);

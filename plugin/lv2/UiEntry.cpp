@@ -19,8 +19,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
 
 void cleanup(LV2UI_Handle h) { delete editor(h); }
 
-void portEvent(LV2UI_Handle h, uint32_t port, uint32_t size, uint32_t format,
-               const void* buffer) {
+void portEvent(LV2UI_Handle h, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
     try {
         editor(h)->portEvent(port, size, format, buffer);
     } catch (...) {
@@ -41,8 +40,7 @@ const void* extensionData(const char* uri) {
     return nullptr;
 }
 
-const LV2UI_Descriptor descriptor = {Lv2::kUiUri, instantiate, cleanup, portEvent,
-                                     extensionData};
+const LV2UI_Descriptor descriptor = {Lv2::kUiUri, instantiate, cleanup, portEvent, extensionData};
 
 }  // namespace
 

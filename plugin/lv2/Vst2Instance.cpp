@@ -12,13 +12,15 @@ constexpr VstInt32 kPresetChunk = 1;  // effGetChunk / effSetChunk index: one pr
 VstIntPtr VST_CALL Vst2Instance::callback(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                           VstIntPtr /*value*/, void* /*ptr*/, float opt) {
     switch (opcode) {
-    case audioMasterVersion: return kHostVersion;
+    case audioMasterVersion:
+        return kHostVersion;
     case audioMasterAutomate:
         if (effect != nullptr && effect->user != nullptr) {
             static_cast<Listener*>(effect->user)->automate(index, opt);
         }
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

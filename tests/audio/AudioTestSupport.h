@@ -35,8 +35,8 @@ inline void choose(SynthModel& model, Param p, int choice) { model.writeChoice(i
 
 // Route r with its response table rendered (middle point multiplicity `mid`).
 inline void setRoute(SynthModel& model, int r, Audio::ModSource source,
-                     Audio::ModDestination destination, int startAmount = 0,
-                     int endAmount = 127, int mid = 1) {
+                     Audio::ModDestination destination, int startAmount = 0, int endAmount = 127,
+                     int mid = 1) {
     model.writeModRow(ModRow::Source, r, static_cast<int>(source));
     model.writeModRow(ModRow::Destination, r, static_cast<int>(destination));
     model.writeModRow(ModRow::StartAmount, r, startAmount);

@@ -85,7 +85,7 @@ struct StageCase {
     int leadIn;         // samples from the note start to the start of the stage
     bool releaseFirst;  // note-off at the start of the stage
     EgStage stage;
-    int length;         // samples the stage lasts
+    int length;  // samples the stage lasts
 };
 
 class StageLength : public ::testing::TestWithParam<StageCase> {};
@@ -110,25 +110,61 @@ INSTANTIATE_TEST_SUITE_P(
     Envelopes, StageLength,
     ::testing::Values(
         // A = 1 + floor(2 x^2 fs)
-        StageCase{"VolAttack1", Kind::Vol, 44100.0f, {1.0f, 0, 0, 1, 0}, 0, false,
-                  EgStage::Attack, 88201},
-        StageCase{"EgAttack1At48k", Kind::Mod, 48000.0f, {1.0f, 0, 0, 1, 0}, 0, false,
-                  EgStage::Attack, 96001},
+        StageCase{"VolAttack1",
+                  Kind::Vol,
+                  44100.0f,
+                  {1.0f, 0, 0, 1, 0},
+                  0,
+                  false,
+                  EgStage::Attack,
+                  88201},
+        StageCase{"EgAttack1At48k",
+                  Kind::Mod,
+                  48000.0f,
+                  {1.0f, 0, 0, 1, 0},
+                  0,
+                  false,
+                  EgStage::Attack,
+                  96001},
         // Vol-EG hold trunc(2 x^2 fs), EG hold trunc(2 x fs)
-        StageCase{"VolHoldHalf", Kind::Vol, 44100.0f, {0, 0.5f, 0, 1, 0}, 1, false,
-                  EgStage::Hold, 22050},
-        StageCase{"EgHoldHalf", Kind::Mod, 44100.0f, {0, 0.5f, 0, 1, 0}, 1, false,
-                  EgStage::Hold, 44100},
+        StageCase{
+            "VolHoldHalf", Kind::Vol, 44100.0f, {0, 0.5f, 0, 1, 0}, 1, false, EgStage::Hold, 22050},
+        StageCase{
+            "EgHoldHalf", Kind::Mod, 44100.0f, {0, 0.5f, 0, 1, 0}, 1, false, EgStage::Hold, 44100},
         // D = 1 + floor(2 x^2 fs)
-        StageCase{"VolDecayHalf", Kind::Vol, 44100.0f, {0, 0, 0.5f, 0.5f, 0}, 1, false,
-                  EgStage::Decay, 22051},
+        StageCase{"VolDecayHalf",
+                  Kind::Vol,
+                  44100.0f,
+                  {0, 0, 0.5f, 0.5f, 0},
+                  1,
+                  false,
+                  EgStage::Decay,
+                  22051},
         // R = 1 + floor(8 x^2 fs)
-        StageCase{"VolReleaseHalf", Kind::Vol, 44100.0f, {0, 0, 0, 0.5f, 0.5f}, 2, true,
-                  EgStage::Release, 88201},
-        StageCase{"EgReleaseHalf", Kind::Mod, 44100.0f, {0, 0, 0, 0.5f, 0.5f}, 2, true,
-                  EgStage::Release, 88201},
-        StageCase{"EgRelease1At22k", Kind::Mod, 22050.0f, {0, 0, 0, 0.5f, 1.0f}, 2, true,
-                  EgStage::Release, 176401}),
+        StageCase{"VolReleaseHalf",
+                  Kind::Vol,
+                  44100.0f,
+                  {0, 0, 0, 0.5f, 0.5f},
+                  2,
+                  true,
+                  EgStage::Release,
+                  88201},
+        StageCase{"EgReleaseHalf",
+                  Kind::Mod,
+                  44100.0f,
+                  {0, 0, 0, 0.5f, 0.5f},
+                  2,
+                  true,
+                  EgStage::Release,
+                  88201},
+        StageCase{"EgRelease1At22k",
+                  Kind::Mod,
+                  22050.0f,
+                  {0, 0, 0, 0.5f, 1.0f},
+                  2,
+                  true,
+                  EgStage::Release,
+                  176401}),
     [](const ::testing::TestParamInfo<StageCase>& info) { return info.param.name; });
 
 class EnvelopeTest : public ::testing::Test {

@@ -117,9 +117,15 @@ TEST(RandomSweep, OutputStaysFiniteForAnyProgram) {
                 const int note = static_cast<int>(random() % 128);
                 const int offset = static_cast<int>(random() % frames);
                 switch (random() % 3) {
-                case 0: engine.noteOn(note, 1 + static_cast<int>(random() % 127), offset); break;
-                case 1: engine.noteOff(note, offset); break;
-                default: if (random() % 8 == 0) engine.allNotesOff(offset); break;
+                case 0:
+                    engine.noteOn(note, 1 + static_cast<int>(random() % 127), offset);
+                    break;
+                case 1:
+                    engine.noteOff(note, offset);
+                    break;
+                default:
+                    if (random() % 8 == 0) engine.allNotesOff(offset);
+                    break;
                 }
             }
             const AudioTest::Stereo out = AudioTest::render(engine, frames);

@@ -40,8 +40,12 @@ struct RateCase {
 
 TEST_F(LfoTest, RateFollowsTheSpeedAndTheNoteAtTheTop) {
     const RateCase cases[] = {
-        {0.0f, false, 0.1}, {0.5f, false, 25.6}, {1.0f, false, 440.0},
-        {0.0f, true, 0.1},  {0.5f, true, 25.6},  {1.0f, true, 6553.6},
+        {0.0f, false, 0.1},
+        {0.5f, false, 25.6},
+        {1.0f, false, 440.0},
+        {0.0f, true, 0.1},
+        {0.5f, true, 25.6},
+        {1.0f, true, 6553.6},
         {0.99f, false, std::exp2(16.0 * 0.99f) * 0.1},
     };
     for (const RateCase& c : cases) {
@@ -182,8 +186,8 @@ TEST_F(LfoTest, TinyPeriodsStayFinite) {
             voice.start(127, 1.0);
             Audio::MasterLfo master(*low, 0);
             std::vector<double> out(4096);
-            for (Audio::Lfo* lfo : {static_cast<Audio::Lfo*>(&voice),
-                                    static_cast<Audio::Lfo*>(&master)}) {
+            for (Audio::Lfo* lfo :
+                 {static_cast<Audio::Lfo*>(&voice), static_cast<Audio::Lfo*>(&master)}) {
                 lfo->renderBlock(out.data(), 4096);
                 for (double v : out) {
                     ASSERT_TRUE(std::isfinite(v));

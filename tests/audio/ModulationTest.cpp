@@ -35,8 +35,8 @@ TEST(RouteValues, DepthsAndValuesFollowTheAmounts) {
         double k;
         double kPitch;
     };
-    for (const Case& c : {Case{0, 1.0, -1.0}, Case{127, -1.0, 1.0},
-                          Case{64, -0.0078740, 0.0078740}}) {
+    for (const Case& c :
+         {Case{0, 1.0, -1.0}, Case{127, -1.0, 1.0}, Case{64, -0.0078740, 0.0078740}}) {
         const Route r = route(ModSource::Lfo1, ModDestination::Filter1Cutoff, c.start);
         EXPECT_NEAR(Audio::lfoAmount(r), c.k, 1e-6) << c.start;
         EXPECT_NEAR(Audio::pitchLfoAmount(r), c.kPitch, 1e-6) << c.start;
@@ -113,8 +113,7 @@ TEST_F(RouteSums, TwoLfoRoutesAddBeforeTheClamp) {
     // two depth +1 routes: 0.5 + 2 s, then clamped
     const RouteSet same = set({route(ModSource::Lfo1, ModDestination::Filter1Cutoff, 0),
                                route(ModSource::Lfo1, ModDestination::Filter1Cutoff, 0)});
-    Audio::filterInput(same, ModDestination::Filter1Cutoff, signals, 0.5, out.data(), kN,
-                       constant);
+    Audio::filterInput(same, ModDestination::Filter1Cutoff, signals, 0.5, out.data(), kN, constant);
     EXPECT_EQ(out, (std::vector<double>{0.0, 0.0, 0.5, 1.0, 1.0}));
 }
 
@@ -124,9 +123,9 @@ TEST_F(RouteSums, EachDestinationScalesAnEnvelopeItsOwnWay) {
         double atZero;  // value for EG 0 with amounts 0 .. 127
         double atOne;   // value for EG 1
     };
-    for (const Case& c : {Case{Audio::RouteScale::Level, 0.0, 1.0},
-                          Case{Audio::RouteScale::Bipolar, -1.0, 1.0},
-                          Case{Audio::RouteScale::Pitch, -0.5, 0.5}}) {
+    for (const Case& c :
+         {Case{Audio::RouteScale::Level, 0.0, 1.0}, Case{Audio::RouteScale::Bipolar, -1.0, 1.0},
+          Case{Audio::RouteScale::Pitch, -0.5, 0.5}}) {
         const RouteSet routes = set({route(ModSource::Eg1, ModDestination::TonePan, 0, 127)});
         ASSERT_TRUE(Audio::sumRoutes(routes, ModDestination::TonePan, signals, c.scale, 0.25,
                                      out.data(), kN));
@@ -166,9 +165,8 @@ protected:
         routed->noteOn(note, velocity, offset);
     }
     // Renders one block of each; the route is present only while `routed` renders.
-    std::pair<AudioTest::Stereo, AudioTest::Stereo> step(ModSource s, ModDestination d,
-                                                          int start = 0, int end = 127,
-                                                          int mid = 1) {
+    std::pair<AudioTest::Stereo, AudioTest::Stereo>
+    step(ModSource s, ModDestination d, int start = 0, int end = 127, int mid = 1) {
         AudioTest::clearRoute(*model, 0);
         AudioTest::Stereo a = AudioTest::render(*plain, kBlock);
         setRoute(*model, 0, s, d, start, end, mid);
@@ -249,7 +247,7 @@ TEST_F(RoutingTest, MasterLfoIsReadFromTheVoicesOwnFrames) {
 TEST_F(RoutingTest, RoutesWithoutEffectChangeNothing) {
     choose(*model, Param::Lfo1Type, static_cast<int>(Audio::LfoType::Sine));
     for (const auto& [s, d] : {std::pair{ModSource::Note, ModDestination::TonePitch},
-                              std::pair{ModSource::Lfo1, ModDestination::TonePanStart}}) {
+                               std::pair{ModSource::Lfo1, ModDestination::TonePanStart}}) {
         ToneEngine without(*model);
         ToneEngine with(*model);
         without.noteOn(60, 90, 17);

@@ -77,9 +77,9 @@ TEST(OscillatorPath, Sse2AndAvx2MixesGiveTheSameBits) {
                 for (const bool modulated : {false, true}) {
                     for (const int count : {1, 3, 255, 301}) {
                         SCOPED_TRACE(::testing::Message()
-                                     << "interpolation " << interpolation << ", pan " << pan
-                                     << ", " << num << " oscillators, modulated " << modulated
-                                     << ", " << count << " samples");
+                                     << "interpolation " << interpolation << ", pan " << pan << ", "
+                                     << num << " oscillators, modulated " << modulated << ", "
+                                     << count << " samples");
                         const Mix sse2 = mixOn(Path::Sse2, *model, num, modulated, count);
                         const Mix avx2 = mixOn(Path::Avx2, *model, num, modulated, count);
                         ASSERT_TRUE(sameBits(sse2.left, avx2.left));

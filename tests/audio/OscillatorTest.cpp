@@ -47,8 +47,7 @@ TEST_F(OscillatorTest, TranspositionChoosesOctaveAndSemitone) {
         {60, 0.51f, 5, 0},   // 0.36 semitones truncate to 0
         {60, 0.75f, 6, 6},   // +18
         {60, 0.25f, 3, 6},   // -18 truncates toward zero
-        {0, 0.5f, 0, 0},
-        {127, 0.5f, 10, 7},
+        {0, 0.5f, 0, 0},    {127, 0.5f, 10, 7},
     };
     for (const TuningCase& c : cases) {
         const Audio::OscTuning t = Oscillator::tuning(c.note, c.pitch);
@@ -111,8 +110,9 @@ TEST_F(OscillatorTest, ReadRulesFollowTheirFormulaOnTheOctaveTable) {
             if (interpolation % 3 == 1) {
                 y = s0 + f * (s1 - s0);
             } else if (interpolation % 3 == 2) {  // Catmull-Rom through the four neighbours
-                y = s0 + 0.5 * f * ((s1 - sm) + f * ((2 * sm - 5 * s0 + 4 * s1 - s2) +
-                                                     f * (3 * (s0 - s1) + s2 - sm)));
+                y = s0 + 0.5 * f *
+                             ((s1 - sm) + f * ((2 * sm - 5 * s0 + 4 * s1 - s2) +
+                                               f * (3 * (s0 - s1) + s2 - sm)));
             }
             ASSERT_NEAR(buffer[i], 0.8 * y, 1e-5) << "rule " << interpolation << " at " << i;
             phase += step;
@@ -149,7 +149,7 @@ TEST_F(OscillatorTest, OctaveChangeDuringANoteKeepsThePositionInTheCycle) {
     Oscillator osc = make(static_cast<int>(Slot::Sine), 60);
     osc.render(1000);
     const double before = osc.currentPhase();
-    ASSERT_EQ(osc.currentTableLength(), 256);  // octave 5
+    ASSERT_EQ(osc.currentTableLength(), 256);                      // octave 5
     set(*model, Param::Osc1Pitch, 0.5f + 12.0f / 72.0f + 0.001f);  // +12: octave 6
     osc.render(1);
     EXPECT_EQ(osc.currentTableLength(), 128);

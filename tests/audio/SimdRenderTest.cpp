@@ -29,9 +29,9 @@ struct Event {
 // A chord with staggered starts, a note released early, one more note, then all released:
 // voices start and end inside blocks, LFOs and envelopes run through their stages.
 const std::vector<Event> kSong = {
-    {0, 0x90, 48, 100},     {10, 0x90, 55, 90},     {700, 0x90, 60, 127},  {701, 0x90, 64, 64},
-    {5000, 0x80, 55, 0},    {9000, 0x90, 67, 110},  {20000, 0x90, 36, 30}, {30000, 0x80, 48, 0},
-    {40000, 0x80, 60, 0},   {40000, 0x80, 64, 0},   {41000, 0x80, 67, 0},  {42000, 0x80, 36, 0},
+    {0, 0x90, 48, 100},   {10, 0x90, 55, 90},    {700, 0x90, 60, 127},  {701, 0x90, 64, 64},
+    {5000, 0x80, 55, 0},  {9000, 0x90, 67, 110}, {20000, 0x90, 36, 30}, {30000, 0x80, 48, 0},
+    {40000, 0x80, 60, 0}, {40000, 0x80, 64, 0},  {41000, 0x80, 67, 0},  {42000, 0x80, 36, 0},
 };
 constexpr int kFrames = 60000;
 
@@ -102,8 +102,8 @@ TEST(SimdRender, Sse2AndAvx2RendersOfFactoryProgramsAreTheSame) {
     }
     const Path before = Audio::Simd::active().path;
     for (const Case& c : kCases) {
-        SCOPED_TRACE(::testing::Message() << "program " << c.program << ", " << c.rate
-                                          << " Hz, block " << c.block);
+        SCOPED_TRACE(::testing::Message()
+                     << "program " << c.program << ", " << c.rate << " Hz, block " << c.block);
         const std::vector<float> sse2 = render(Path::Sse2, c.program, c.rate, c.block);
         const std::vector<float> avx2 = render(Path::Avx2, c.program, c.rate, c.block);
         ASSERT_EQ(sse2.size(), avx2.size());

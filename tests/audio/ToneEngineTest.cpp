@@ -7,10 +7,10 @@
 
 #include "AudioTestSupport.h"
 
-using AudioTest::Stereo;
 using AudioTest::choose;
 using AudioTest::render;
 using AudioTest::set;
+using AudioTest::Stereo;
 
 namespace {
 

@@ -50,8 +50,8 @@ const Range kRanges[] = {
 double ulpError(double got, long double exact) {
     const double nearest = static_cast<double>(exact);
     const double magnitude = std::fabs(nearest);
-    const double ulp = std::nextafter(magnitude, std::numeric_limits<double>::infinity()) -
-                       magnitude;
+    const double ulp =
+        std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
     return static_cast<double>(std::fabs(static_cast<long double>(got) - exact) / ulp);
 }
 

@@ -15,7 +15,7 @@ constexpr char kSizeWindow[] = "sizeWindow";
 
 struct SizerRig {
     HostContext context;
-    std::optional<std::pair<int, int>> asked; // the last size the window was given
+    std::optional<std::pair<int, int>> asked;  // the last size the window was given
     bool accepts = true;
 
     void attachWindow() {
@@ -59,8 +59,8 @@ TEST(HostContextSizeWindow, BrokenSizesNeverReachTheWindow) {
         VstInt32 width;
         VstIntPtr height;
     };
-    const Case cases[] = {{0, 480}, {640, 0}, {-1, 480}, {640, -5},
-                          {640, static_cast<VstIntPtr>(INT64_C(1) << 40)}};
+    const Case cases[] = {
+        {0, 480}, {640, 0}, {-1, 480}, {640, -5}, {640, static_cast<VstIntPtr>(INT64_C(1) << 40)}};
     for (const Case& c : cases) {
         SizerRig rig;
         rig.attachWindow();
@@ -78,5 +78,5 @@ TEST(HostContextSizeWindow, ClosedWindowIsForgotten) {
     EXPECT_FALSE(rig.asked);
 }
 
-} // namespace
-} // namespace Host
+}  // namespace
+}  // namespace Host

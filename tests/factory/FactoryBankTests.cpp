@@ -23,7 +23,7 @@ constexpr float kSampleRate = 44100.0f;
 constexpr int kBlock = 256;
 constexpr int kSecond = 44100;
 constexpr std::array<int, 3> kChord = {60, 64, 67};
-constexpr double kAudibleLevel = 0.05; // a program quieter than this at its peak counts as silent
+constexpr double kAudibleLevel = 0.05;  // a program quieter than this at its peak counts as silent
 
 std::vector<ProgramRecord> compiledPrograms() {
     std::vector<ProgramRecord> programs;
@@ -61,7 +61,7 @@ Level playChord(SynthModel& model, int program, int velocity) {
     return level;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FactoryBank, ResourceIsTheBankCompiledFromTheTexts) {
     const auto programs = compiledPrograms();

@@ -26,20 +26,20 @@ constexpr int kRate = 44100;
 constexpr int kBlock = 256;
 constexpr int kPhraseVelocity = 100;
 constexpr int kLoudVelocity = 127;
-constexpr double kLongestTail = 20.0;      // seconds a program may take to fall silent
-constexpr double kTargetMedianLufs = -16.0; // the bank's loudness
+constexpr double kLongestTail = 20.0;        // seconds a program may take to fall silent
+constexpr double kTargetMedianLufs = -16.0;  // the bank's loudness
 constexpr double kMedianTolerance = 1.0;
-constexpr double kSpreadLu = 2.0;        // each program within this of the median...
-constexpr double kCeilingBoundLu = 14.0; // ...or, for one held down by the peak ceiling, this
-constexpr double kAtCeilingDb = 0.5;     // a program this close to the ceiling is held by it
-constexpr double kPeakCeilingDb = -1.0;  // true peak on a four-note chord at velocity 127
-constexpr double kMonoLossDb = 3.0;      // loudness a mono sum may lose
-constexpr double kStereoSideToMid = -20.0; // a program with more side than this is stereo
+constexpr double kSpreadLu = 2.0;           // each program within this of the median...
+constexpr double kCeilingBoundLu = 14.0;    // ...or, for one held down by the peak ceiling, this
+constexpr double kAtCeilingDb = 0.5;        // a program this close to the ceiling is held by it
+constexpr double kPeakCeilingDb = -1.0;     // true peak on a four-note chord at velocity 127
+constexpr double kMonoLossDb = 3.0;         // loudness a mono sum may lose
+constexpr double kStereoSideToMid = -20.0;  // a program with more side than this is stereo
 constexpr double kDcLimit = 1e-3;
 
 struct NoteEvent {
-    double on;  // seconds
-    double off; // seconds
+    double on;   // seconds
+    double off;  // seconds
     int note;
 };
 
@@ -52,12 +52,10 @@ Phrase phraseOf(const std::string& category) {
     return Phrase::Chord;
 }
 
-constexpr std::array<int, 4> kChord = {0, 4, 7, 11}; // a major seventh chord
+constexpr std::array<int, 4> kChord = {0, 4, 7, 11};  // a major seventh chord
 
 // Every phrase sits where its category is played: basses from C2, all others from middle C.
-int rootOf(const std::string& category) {
-    return category == "Bass" ? 36 : 60;
-}
+int rootOf(const std::string& category) { return category == "Bass" ? 36 : 60; }
 
 std::vector<NoteEvent> phraseEvents(Phrase phrase, const std::string& category) {
     std::vector<NoteEvent> events;
@@ -89,7 +87,7 @@ std::vector<NoteEvent> phraseEvents(Phrase phrase, const std::string& category) 
 struct Render {
     Host::LoudnessFigures figures;
     bool finite = true;
-    bool silentAtEnd = false; // every voice ended within the longest tail
+    bool silentAtEnd = false;  // every voice ended within the longest tail
 };
 
 // Plays the events on a fresh engine for the program and measures the whole render, tail and all.
@@ -189,14 +187,13 @@ void printFigures(const std::vector<ProgramFigures>& bank) {
     for (const ProgramFigures& p : bank) {
         const Host::LoudnessFigures& f = p.phrase.figures;
         std::printf("%-24s %-8s %7.1f %6.1f %7.1f %7.1f %6.2f %6.1f %5.1f\n", p.name.c_str(),
-                    p.category.c_str(), f.integratedLufs, f.rangeLu,
-                    p.loudChord.figures.truePeakDb, f.sideToMidDb, f.correlation, f.monoLossDb,
-                    f.seconds);
+                    p.category.c_str(), f.integratedLufs, f.rangeLu, p.loudChord.figures.truePeakDb,
+                    f.sideToMidDb, f.correlation, f.monoLossDb, f.seconds);
     }
     std::printf("median %.1f LUFS\n", medianLoudness(bank));
 }
 
-} // namespace
+}  // namespace
 
 // Programs that may sit below the band, held down by the peak of their loud chord:
 // - the noise drums: every note plays the same noise from its first sample, so four hits struck
@@ -251,8 +248,8 @@ TEST(FactorySound, RendersAreFiniteCentredAndEndInSilence) {
     for (const ProgramFigures& p : bankFigures()) {
         for (const Render* r : {&p.phrase, &p.loudChord}) {
             EXPECT_TRUE(r->finite) << p.name;
-            EXPECT_TRUE(r->silentAtEnd) << p.name << ": still sounding " << kLongestTail
-                                        << " s after the last note-off";
+            EXPECT_TRUE(r->silentAtEnd)
+                << p.name << ": still sounding " << kLongestTail << " s after the last note-off";
             for (const Host::ChannelFigures& c : r->figures.channels) {
                 EXPECT_LT(std::fabs(c.dc), kDcLimit) << p.name;
             }

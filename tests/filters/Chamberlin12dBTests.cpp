@@ -28,9 +28,9 @@ TEST(Chamberlin12dBCoefficients, DampingFromResonance) {
     const Case cases[] = {
         {0.0, 1.0},
         {0.5, 0.5},
-        {0.99, 1.0 - 0.99},                           // below the single-precision 0.99
+        {0.99, 1.0 - 0.99},                              // below the single-precision 0.99
         {0.9900000095367432, 1.0 - 0.9900000095367432},  // equal to it: still 1 - r
-        {0.995, 0.009999999776482582},                // above: the single-precision 0.01
+        {0.995, 0.009999999776482582},                   // above: the single-precision 0.01
         {1.0, 0.009999999776482582},
     };
     for (const Case& c : cases) {
@@ -54,8 +54,8 @@ TEST(Chamberlin12dBCoefficients, ClampOfTheFrequencyCoefficient) {
         {32000.0, 1.0, 1.0, 1.5079644737231006, 1.9800000004470348},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, c " << c.cutoff << ", r "
-                                        << c.resonance);
+        SCOPED_TRACE(testing::Message()
+                     << c.sampleRate << " Hz, c " << c.cutoff << ", r " << c.resonance);
         const Chamberlin12dB::Coefficients k =
             Chamberlin12dB::coefficients(c.cutoff, c.resonance, c.sampleRate);
         EXPECT_DOUBLE_EQ(k.omega, c.omega);
@@ -169,8 +169,8 @@ TEST_F(Chamberlin12dBTest, LeavesShareOneRecursionAndDifferInTheNodeTheyWrite) {
     const Stereo& high = out[1];
     const Stereo& band = out[2];
     for (std::size_t i = 0; i < input.left.size(); ++i) {
-        EXPECT_EQ(out[3].left[i], low.left[i] - high.left[i]) << i;    // peak
-        EXPECT_EQ(out[4].left[i], low.left[i] + high.left[i]) << i;    // notch
+        EXPECT_EQ(out[3].left[i], low.left[i] - high.left[i]) << i;  // peak
+        EXPECT_EQ(out[4].left[i], low.left[i] + high.left[i]) << i;  // notch
         EXPECT_EQ(out[3].right[i], low.right[i] - high.right[i]) << i;
         EXPECT_EQ(out[4].right[i], low.right[i] + high.right[i]) << i;
     }
@@ -256,10 +256,10 @@ TEST_F(Chamberlin12dBTest, CornerMovesOneOctavePerEighthOfTheCutoffRange) {
     constexpr double fs = 96000.0;
     setSampleRate(static_cast<float>(fs));
     Filter& low = filter(FilterType::Chamberlin12dBLP);
-    const double atHalf = crossingFrequency(low, fs, 0.5, 0.0, std::sqrt(0.5), 20.0, 20000.0,
-                                            false);
-    const double octaveUp = crossingFrequency(low, fs, 0.625, 0.0, std::sqrt(0.5), 20.0, 20000.0,
-                                              false);
+    const double atHalf =
+        crossingFrequency(low, fs, 0.5, 0.0, std::sqrt(0.5), 20.0, 20000.0, false);
+    const double octaveUp =
+        crossingFrequency(low, fs, 0.625, 0.0, std::sqrt(0.5), 20.0, 20000.0, false);
     EXPECT_NEAR(atHalf, 1.272 * 960.0, 0.03 * atHalf);
     EXPECT_NEAR(octaveUp / atHalf, 2.0, 0.06);
     const double highCorner = crossingFrequency(filter(FilterType::Chamberlin12dBHP), fs, 0.5, 0.0,

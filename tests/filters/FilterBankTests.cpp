@@ -20,10 +20,14 @@ protected:
 
 TEST_F(FilterBankTest, EachTypeHoldsItsClass) {
     const std::type_index expected[] = {
-        typeid(Audio::Filter),           typeid(Audio::OnePoleLP),
-        typeid(Audio::OnePoleHP),        typeid(Audio::Chamberlin12dBLP),
-        typeid(Audio::Chamberlin12dBHP), typeid(Audio::Chamberlin12dBBP),
-        typeid(Audio::Chamberlin12dBPeak), typeid(Audio::Chamberlin12dBNotch),
+        typeid(Audio::Filter),
+        typeid(Audio::OnePoleLP),
+        typeid(Audio::OnePoleHP),
+        typeid(Audio::Chamberlin12dBLP),
+        typeid(Audio::Chamberlin12dBHP),
+        typeid(Audio::Chamberlin12dBBP),
+        typeid(Audio::Chamberlin12dBPeak),
+        typeid(Audio::Chamberlin12dBNotch),
         typeid(Audio::Moog4PoleLP),
     };
     for (FilterType type : allTypes()) {

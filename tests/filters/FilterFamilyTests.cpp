@@ -46,8 +46,7 @@ TEST_P(EveryFilterType, EachOperationEqualsProcessCalledPerSample) {
         runArrays(subject(), op, block, cutoff, resonance);
         Stereo expected = input;
         for (std::size_t i = 0; i < input.left.size(); ++i) {
-            reference().process(&expected.left[i], &expected.right[i], 1, cutoff[i],
-                                resonance[i]);
+            reference().process(&expected.left[i], &expected.right[i], 1, cutoff[i], resonance[i]);
         }
         EXPECT_EQ(block.left, expected.left);
         EXPECT_EQ(block.right, expected.right);

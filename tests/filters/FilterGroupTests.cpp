@@ -28,9 +28,13 @@ struct Voice {
 Audio::FilterJob jobFor(Stereo& block, Operation op, const Voice& v) {
     const bool cutoffMod = op == Operation::CutoffMod || op == Operation::BothMod;
     const bool resonanceMod = op == Operation::ResonanceMod || op == Operation::BothMod;
-    return {block.left.data(), block.right.data(), block.size(),
-            cutoffMod ? v.cutoff.data() : nullptr, resonanceMod ? v.resonance.data() : nullptr,
-            v.cutoff[0], v.resonance[0]};
+    return {block.left.data(),
+            block.right.data(),
+            block.size(),
+            cutoffMod ? v.cutoff.data() : nullptr,
+            resonanceMod ? v.resonance.data() : nullptr,
+            v.cutoff[0],
+            v.resonance[0]};
 }
 
 class FilterGroupTest : public FilterFixture {

@@ -84,9 +84,9 @@ TEST_F(FilterPathTest, Sse2AndAvx2KernelsGiveTheSameBits) {
         }
         for (Operation op : kAllOperations) {
             for (int voices = 1; voices <= 8; ++voices) {
-                SCOPED_TRACE(::testing::Message() << typeName(type) << " operation "
-                                                  << static_cast<int>(op) << ", " << voices
-                                                  << " voices");
+                SCOPED_TRACE(::testing::Message()
+                             << typeName(type) << " operation " << static_cast<int>(op) << ", "
+                             << voices << " voices");
                 const auto sse2 = filterOn(Path::Sse2, model(), type, op, voices);
                 const auto avx2 = filterOn(Path::Avx2, model(), type, op, voices);
                 ASSERT_EQ(sse2, avx2);

@@ -19,15 +19,24 @@ std::vector<FilterType> allTypes() {
 
 const char* typeName(FilterType type) {
     switch (type) {
-        case FilterType::Off: return "Off";
-        case FilterType::OnePoleLP: return "OnePoleLP";
-        case FilterType::OnePoleHP: return "OnePoleHP";
-        case FilterType::Chamberlin12dBLP: return "Chamberlin12dBLP";
-        case FilterType::Chamberlin12dBHP: return "Chamberlin12dBHP";
-        case FilterType::Chamberlin12dBBP: return "Chamberlin12dBBP";
-        case FilterType::Chamberlin12dBPeak: return "Chamberlin12dBPeak";
-        case FilterType::Chamberlin12dBNotch: return "Chamberlin12dBNotch";
-        case FilterType::Moog24dBLP: return "Moog24dBLP";
+    case FilterType::Off:
+        return "Off";
+    case FilterType::OnePoleLP:
+        return "OnePoleLP";
+    case FilterType::OnePoleHP:
+        return "OnePoleHP";
+    case FilterType::Chamberlin12dBLP:
+        return "Chamberlin12dBLP";
+    case FilterType::Chamberlin12dBHP:
+        return "Chamberlin12dBHP";
+    case FilterType::Chamberlin12dBBP:
+        return "Chamberlin12dBBP";
+    case FilterType::Chamberlin12dBPeak:
+        return "Chamberlin12dBPeak";
+    case FilterType::Chamberlin12dBNotch:
+        return "Chamberlin12dBNotch";
+    case FilterType::Moog24dBLP:
+        return "Moog24dBLP";
     }
     return "?";
 }
@@ -61,18 +70,18 @@ void runArrays(Filter& filter, Operation op, Stereo& block, const std::vector<do
     double* l = block.left.data();
     double* r = block.right.data();
     switch (op) {
-        case Operation::Process:
-            filter.process(l, r, n, cutoff[0], resonance[0]);
-            break;
-        case Operation::CutoffMod:
-            filter.processCutoffMod(l, r, n, cutoff.data(), resonance[0]);
-            break;
-        case Operation::ResonanceMod:
-            filter.processResonanceMod(l, r, n, cutoff[0], resonance.data());
-            break;
-        case Operation::BothMod:
-            filter.processBothMod(l, r, n, cutoff.data(), resonance.data());
-            break;
+    case Operation::Process:
+        filter.process(l, r, n, cutoff[0], resonance[0]);
+        break;
+    case Operation::CutoffMod:
+        filter.processCutoffMod(l, r, n, cutoff.data(), resonance[0]);
+        break;
+    case Operation::ResonanceMod:
+        filter.processResonanceMod(l, r, n, cutoff[0], resonance.data());
+        break;
+    case Operation::BothMod:
+        filter.processBothMod(l, r, n, cutoff.data(), resonance.data());
+        break;
     }
 }
 
@@ -101,8 +110,7 @@ double sineGain(Filter& filter, double sampleRate, double frequency, double cuto
     filter.reset();
     for (int start = 0; start < count; start += Audio::kMaxBlock) {
         const int n = std::min(Audio::kMaxBlock, count - start);
-        filter.process(block.left.data() + start, block.right.data() + start, n, cutoff,
-                       resonance);
+        filter.process(block.left.data() + start, block.right.data() + start, n, cutoff, resonance);
     }
     const std::size_t half = input.size() / 2;
     return rms(block.left, half) / rms(input, half);

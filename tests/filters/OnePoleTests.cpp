@@ -16,10 +16,10 @@ TEST_F(OnePoleTest, CutoffOnePassesTheInputPlusOffset) {
     Stereo block = stereoNoise(256, 1);
     const Stereo input = block;
     Stereo high = block;
-    filter(FilterType::OnePoleLP).process(block.left.data(), block.right.data(), block.size(),
-                                          1.0, 0.0);
-    filter(FilterType::OnePoleHP).process(high.left.data(), high.right.data(), high.size(), 1.0,
-                                          0.0);
+    filter(FilterType::OnePoleLP)
+        .process(block.left.data(), block.right.data(), block.size(), 1.0, 0.0);
+    filter(FilterType::OnePoleHP)
+        .process(high.left.data(), high.right.data(), high.size(), 1.0, 0.0);
     for (int i = 0; i < block.size(); ++i) {
         const auto k = static_cast<std::size_t>(i);
         EXPECT_EQ(block.left[k], input.left[k] + kAntiDenormal) << i;
@@ -36,9 +36,8 @@ TEST_F(OnePoleTest, CutoffZeroHoldsTheMemoryAndAddsTheOffset) {
         Filter& f = filter(type);
         Stereo warm = stereoNoise(64, 2);
         f.process(warm.left.data(), warm.right.data(), warm.size(), 0.3, 0.0);
-        double held = type == FilterType::OnePoleLP
-                          ? static_cast<Audio::OnePoleLP&>(f).state(0)
-                          : static_cast<Audio::OnePoleHP&>(f).state(0);
+        double held = type == FilterType::OnePoleLP ? static_cast<Audio::OnePoleLP&>(f).state(0)
+                                                    : static_cast<Audio::OnePoleHP&>(f).state(0);
         ASSERT_NE(held, 0.0);
 
         Stereo block = stereoNoise(128, 3);
@@ -85,8 +84,8 @@ TEST_F(OnePoleTest, ResonanceIsIgnoredByEveryOperation) {
         // Cutoff array: processCutoffMod with resonance 0 against the both-modulated path.
         Stereo modReference = input;
         f.reset();
-        f.processCutoffMod(modReference.left.data(), modReference.right.data(),
-                           modReference.size(), cutoffs.data(), 0.0);
+        f.processCutoffMod(modReference.left.data(), modReference.right.data(), modReference.size(),
+                           cutoffs.data(), 0.0);
         Stereo both = input;
         f.reset();
         f.processBothMod(both.left.data(), both.right.data(), both.size(), cutoffs.data(),
@@ -126,8 +125,8 @@ TEST_F(OnePoleTest, LowPassAndHighPassSplitTheSpectrumAtTheCornerOfTheCoefficien
         double passHz;
         double stopHz;
     };
-    for (const Case& c : {Case{FilterType::OnePoleLP, 50.0, 15000.0},
-                          Case{FilterType::OnePoleHP, 15000.0, 50.0}}) {
+    for (const Case& c :
+         {Case{FilterType::OnePoleLP, 50.0, 15000.0}, Case{FilterType::OnePoleHP, 15000.0, 50.0}}) {
         SCOPED_TRACE(typeName(c.type));
         EXPECT_GT(sineGain(filter(c.type), fs, c.passHz, 0.05, 0.0), 0.95);
         EXPECT_LT(sineGain(filter(c.type), fs, c.stopHz, 0.05, 0.0), 0.25);
@@ -142,8 +141,8 @@ TEST_F(OnePoleTest, LowPassAndHighPassSplitTheSpectrumAtTheCornerOfTheCoefficien
 
 TEST_F(OnePoleTest, HighPassRemovesDc) {
     Stereo block{std::vector<double>(8192, 0.75), std::vector<double>(8192, -0.5)};
-    filter(FilterType::OnePoleHP).process(block.left.data(), block.right.data(), block.size(),
-                                          0.01, 0.0);
+    filter(FilterType::OnePoleHP)
+        .process(block.left.data(), block.right.data(), block.size(), 0.01, 0.0);
     // The memory settles 1e-14 / a above the input, so the output settles at -1e-14 / a.
     EXPECT_NEAR(block.left.back(), -kAntiDenormal / 0.01, 5e-14);  // rounding near 0.75
     EXPECT_NEAR(block.right.back(), -kAntiDenormal / 0.01, 5e-14);

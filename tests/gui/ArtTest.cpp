@@ -49,8 +49,7 @@ TEST(Art, KnobFramesAllDifferAndButtonsHaveTwoFrames) {
         EXPECT_FALSE(sameArea(b, CRect(0, 0, 19, 19), CRect(0, 19, 19, 38))) << i;
         std::vector<std::uint32_t> released;
         for (int y = 0; y < 19; ++y) {
-            for (int x = 0; x < 19; ++x)
-                released.push_back(b.at(x, y).pixel());
+            for (int x = 0; x < 19; ++x) released.push_back(b.at(x, y).pixel());
         }
         icons.insert(released);
     }
@@ -60,8 +59,7 @@ TEST(Art, KnobFramesAllDifferAndButtonsHaveTwoFrames) {
 TEST(Art, WavetableBackgroundIsPlainWhiteAndModBoxGraphIsWhite) {
     const Image w = Art::wavetableBackground();
     for (int y = 0; y < w.height(); y += 7) {
-        for (int x = 0; x < w.width(); x += 7)
-            ASSERT_EQ(w.at(x, y), kWhiteCColor);
+        for (int x = 0; x < w.width(); x += 7) ASSERT_EQ(w.at(x, y), kWhiteCColor);
     }
     const Image box = Art::modBox();
     EXPECT_EQ(box.at(18, 1), kWhiteCColor);

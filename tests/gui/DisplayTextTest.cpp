@@ -34,8 +34,7 @@ TEST(DisplayText, ConversionsWriteTheEditorTexts) {
         {Gui::speedText, 1.0f, "Note"},       {Gui::speedText, 0.5f, "064"},
         {Gui::speedText, 0.99212598f, "126"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(text(c.convert, c.value), c.expected) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(text(c.convert, c.value), c.expected) << c.value;
 }
 
 TEST(DisplayText, EachEditorTextKindHasItsConversion) {

@@ -11,8 +11,7 @@ using PointList = std::vector<std::tuple<std::int32_t, float, std::int32_t>>;
 
 inline PointList pointsOf(const PointSet& set) {
     PointList out;
-    for (const Point* p : set)
-        out.emplace_back(p->x, p->y, p->multiplicity);
+    for (const Point* p : set) out.emplace_back(p->x, p->y, p->multiplicity);
     return out;
 }
 
@@ -36,8 +35,7 @@ protected:
     // A press, moves with the same buttons held, and the release where the last move ended.
     void drag(long buttons, CPoint from, std::vector<CPoint> moves = {}) {
         std::vector<ScriptedPointer::Step> steps{{buttons, from}};
-        for (const CPoint& p : moves)
-            steps.push_back({buttons, p});
+        for (const CPoint& p : moves) steps.push_back({buttons, p});
         steps.push_back({0, steps.back().position});
         run(std::move(steps));
     }

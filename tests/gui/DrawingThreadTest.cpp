@@ -35,8 +35,7 @@ TEST_F(DrawingThreads, DragsMeetProgramSwitchesFromAnotherThread) {
     });
     for (int round = 0; round < 20; ++round) {
         std::vector<CPoint> moves;
-        for (int m = 0; m < 30; ++m)
-            moves.push_back(area(100 + 10 * m % 400, 20 + 5 * m % 150));
+        for (int m = 0; m < 30; ++m) moves.push_back(area(100 + 10 * m % 400, 20 + 5 * m % 150));
         drag(kLButton, area(120 + round * 7, 60), moves);
         drag(kRButton, area(300 + round * 5, 120));
         drag(kLButton, box(round % 4, 18, 100), {box(round % 4, 18, 40), box(round % 4, 18, 80)});
@@ -44,8 +43,7 @@ TEST_F(DrawingThreads, DragsMeetProgramSwitchesFromAnotherThread) {
     }
     done.store(true);
     host.join();
-    for (int t = 0; t < 4; ++t)
-        expectWellFormed(model->points(t));
+    for (int t = 0; t < 4; ++t) expectWellFormed(model->points(t));
 }
 
 }  // namespace

@@ -22,11 +22,9 @@ protected:
         State s;
         for (int t = 0; t < 4; ++t) {
             s.points.push_back(pointsOf(model->points(t)));
-            for (int i = 0; i < 32768; i += 61)
-                s.samples.push_back(model->level0(t + 1)[i]);
+            for (int i = 0; i < 32768; i += 61) s.samples.push_back(model->level0(t + 1)[i]);
         }
-        for (int c = 0; c < 4; ++c)
-            s.routes.push_back(routeOf(c));
+        for (int c = 0; c < 4; ++c) s.routes.push_back(routeOf(c));
         return s;
     }
     // A point drag, a toolbar preset and a route edit, each one undo step.
@@ -46,7 +44,7 @@ TEST_F(UndoTest, EachKindOfEditUndoesAndRedoes) {
     setRoute(2, {1, 3, 10, 117, 64, 64, 1});
     const State s2b = state();  // a route set directly: this state is where the history starts
     (void)s2b;
-    EXPECT_FALSE(key('z', kCtrl));  // the change made past the editor forgets the history
+    EXPECT_FALSE(key('z', kCtrl));   // the change made past the editor forgets the history
     drag(kRButton, box(2, 18, 60));  // the start to 0
     const State s3 = state();
     ASSERT_NE(s1, s0);
@@ -86,8 +84,8 @@ TEST_F(UndoTest, RoundTripsThroughSeveralSteps) {
 }
 
 TEST_F(UndoTest, EditsThatChangeNothingLeaveNoStep) {
-    toolbar(10);                      // copy
-    drag(kLButton, area(0, 93));      // an end point
+    toolbar(10);                  // copy
+    drag(kLButton, area(0, 93));  // an end point
     drag(kMButton, area(100, 100));
     drag(kLButton, box(1, 60, 137));  // the source list, cancelled
     EXPECT_EQ(gui->editHistory().undoDepth(), 0);
@@ -134,8 +132,7 @@ TEST_F(UndoTest, TheHistoryIsBounded) {
         states.push_back(state());
     }
     EXPECT_EQ(gui->editHistory().undoDepth(), limit);
-    for (int i = 0; i < limit; ++i)
-        ASSERT_TRUE(key('z', kCtrl));
+    for (int i = 0; i < limit; ++i) ASSERT_TRUE(key('z', kCtrl));
     EXPECT_FALSE(key('z', kCtrl));
     EXPECT_EQ(state(), states[6]);
 }

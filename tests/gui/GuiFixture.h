@@ -56,8 +56,7 @@ protected:
     GuiTest() {
         recordedAutomation().clear();
         model->decodeChoices();
-        for (int i = 0; i < kNumParams; ++i)
-            gui->setParameter(i, model->storedParam(i));
+        for (int i = 0; i < kNumParams; ++i) gui->setParameter(i, model->storedParam(i));
     }
     ~GuiTest() override { effect.reset(); }
 

@@ -94,8 +94,7 @@ TEST_F(LayoutTest, EveryBitmapIsLoadedAtItsSize) {
                                    {103, 95, 14},   {104, 86, 14},   {105, 103, 14},
                                    {106, 50, 14},   {107, 109, 14},  {108, 27, 14},
                                    {109, 25, 1500}, {110, 514, 386}};
-    for (int id = 111; id <= 122; ++id)
-        rows.push_back({id, 19, 38});
+    for (int id = 111; id <= 122; ++id) rows.push_back({id, 19, 38});
     for (const BitmapRow& row : rows) {
         const CBitmap* b = gui->bitmap(row.id);
         ASSERT_NE(b, nullptr) << row.id;
@@ -188,17 +187,14 @@ TEST_F(LayoutTest, OpenFrameShowsTheControlsInTheirStackingOrder) {
     EXPECT_EQ(frame.getBackground(), gui->bitmap(100));
     EXPECT_EQ(frame.getEditor(), gui);
     std::vector<const CView*> expected;
-    for (int p = 0; p < 16; ++p)
-        expected.push_back(gui->menu(p));
+    for (int p = 0; p < 16; ++p) expected.push_back(gui->menu(p));
     for (int p = 16; p < 52; ++p) {
         expected.push_back(gui->knob(p));
         expected.push_back(gui->display(p));
     }
-    for (int i = 0; i < 12; ++i)
-        expected.push_back(gui->toolButton(i));
+    for (int i = 0; i < 12; ++i) expected.push_back(gui->toolButton(i));
     expected.push_back(gui->wavetableArea());
-    for (int k = 0; k < 4; ++k)
-        expected.push_back(gui->modBox(k));
+    for (int k = 0; k < 4; ++k) expected.push_back(gui->modBox(k));
     expected.push_back(gui->helpPicture());
     ASSERT_EQ(frame.getNbViews(), static_cast<int>(expected.size()));
     for (int i = 0; i < frame.getNbViews(); ++i) {

@@ -199,8 +199,8 @@ TEST_F(RouteBox, GuidesForLfoSourcesAndPanDestinations) {
         int source, destination;
         bool vertical, horizontal;
     };
-    const Case cases[] = {{1, 1, true, false}, {5, 2, false, true}, {3, 4, true, true},
-                          {7, 5, false, false}};
+    const Case cases[] = {
+        {1, 1, true, false}, {5, 2, false, true}, {3, 4, true, true}, {7, 5, false, false}};
     for (const Case& c : cases) {
         // A flat line along the bottom keeps the guides clear.
         setRoute(0, {c.source, c.destination, 0, 0, 64, 64, 0});
@@ -259,8 +259,7 @@ TEST_F(RouteBox, DestinationLettersAreWholeInTheirCells) {
         image.drawString(letter, CRect(2, 0, 16, 40), false, kCenterText);
         int count = 0;
         for (int y = 0; y < 40; ++y) {
-            for (int x = 0; x < 20; ++x)
-                count += image.image().at(x, y) == strip ? 0 : 1;
+            for (int x = 0; x < 20; ++x) count += image.image().at(x, y) == strip ? 0 : 1;
         }
         return count;
     };

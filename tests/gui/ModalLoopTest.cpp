@@ -53,8 +53,7 @@ TEST_F(ModalLoopTest, CloseFromAnotherThreadEndsTheLoopAndWaitsForIt) {
         script(mouse, t);
         std::atomic<bool> closed{false};
         std::thread host([&] {
-            while (mouse.turns() < 20)
-                std::this_thread::yield();
+            while (mouse.turns() < 20) std::this_thread::yield();
             closeByHost();
             closed.store(true);
         });

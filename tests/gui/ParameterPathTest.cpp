@@ -113,8 +113,7 @@ TEST_F(ParameterPath, SetParameterMovesKnobsAndAlwaysAsksForAnUpdate) {
     gui->idle();
     const std::vector<float> knobs = [&] {
         std::vector<float> v;
-        for (int p = 16; p < kNumParams; ++p)
-            v.push_back(gui->knob(p)->getValue());
+        for (int p = 16; p < kNumParams; ++p) v.push_back(gui->knob(p)->getValue());
         return v;
     }();
     gui->setParameter(52, 0.7f);

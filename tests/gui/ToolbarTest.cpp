@@ -10,8 +10,7 @@ using Points = std::vector<std::tuple<std::int32_t, float, std::int32_t>>;
 
 Points pointsOf(const PointSet& set) {
     Points out;
-    for (const Point* p : set)
-        out.emplace_back(p->x, p->y, p->multiplicity);
+    for (const Point* p : set) out.emplace_back(p->x, p->y, p->multiplicity);
     return out;
 }
 

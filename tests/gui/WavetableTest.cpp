@@ -22,8 +22,8 @@ TEST_F(WavetableArea, LeftPressWithinThreePixelsMovesThatPoint) {
         bool moves;  // the existing point moves; otherwise a soft point is added
     };
     // The hit test is strict: 307.9 - 304 < 4 but 312 - 307.9 > 4; rows 90..96 of row 93.
-    const Case cases[] = {{-3, 0, true}, {3, 0, true},  {0, 3, true},   {0, -3, true},
-                          {3, 3, true},  {5, 0, false}, {1, 4, false},  {-5, -5, false}};
+    const Case cases[] = {{-3, 0, true}, {3, 0, true},  {0, 3, true},  {0, -3, true},
+                          {3, 3, true},  {5, 0, false}, {1, 4, false}, {-5, -5, false}};
     for (const Case& c : cases) {
         model->initProgram(0);
         model->loadPoints();
@@ -60,8 +60,7 @@ TEST_F(WavetableArea, DragsStopAtTheNeighboursAndAtPlusMinusOne) {
         model->loadPoints();
         drag(kLButton, area(kMidColumn, kMidRow), {area(350, 60), c.to});
         std::vector<std::int32_t> xs;
-        for (const Point* p : model->points(0))
-            xs.push_back(p->x);
+        for (const Point* p : model->points(0)) xs.push_back(p->x);
         EXPECT_EQ(xs, (std::vector<std::int32_t>{0, 2047, c.x, 6143, 8192}));
         EXPECT_EQ(model->points(0).find(c.x)->y, c.y);
     }
@@ -173,11 +172,11 @@ TEST_F(WavetableArea, TheDrawnWavetableFollowsTheVisibleChoice) {
 
 TEST_F(WavetableArea, GridLinesMarkersAndWaveform) {
     gui->wavetableArea()->redraw();
-    EXPECT_EQ(areaPixel(8, 2), CColor(246, 246, 246));    // fine grid
-    EXPECT_EQ(areaPixel(40, 2), CColor(236, 236, 236));   // coarse grid
-    EXPECT_EQ(areaPixel(44, 13), CColor(236, 236, 236));  // coarse over fine
-    EXPECT_EQ(areaPixel(159, 93), CColor(190, 190, 190)); // centre line
-    EXPECT_EQ(areaPixel(3, 2), CColor(255, 255, 255));    // the white picture
+    EXPECT_EQ(areaPixel(8, 2), CColor(246, 246, 246));     // fine grid
+    EXPECT_EQ(areaPixel(40, 2), CColor(236, 236, 236));    // coarse grid
+    EXPECT_EQ(areaPixel(44, 13), CColor(236, 236, 236));   // coarse over fine
+    EXPECT_EQ(areaPixel(159, 93), CColor(190, 190, 190));  // centre line
+    EXPECT_EQ(areaPixel(3, 2), CColor(255, 255, 255));     // the white picture
     // Markers: soft at 2047 (centre 153, 1), sharp at 4095 (centre 307, 94).
     EXPECT_EQ(areaPixel(153, 3), CColor(220, 112, 112));
     EXPECT_EQ(areaPixel(307, 96), CColor(128, 0, 0));
@@ -185,8 +184,7 @@ TEST_F(WavetableArea, GridLinesMarkersAndWaveform) {
     // The waveform: the sine-like cycle is near its top at column 154, in its colour somewhere
     // between rows 0 and 40.
     bool wave = false;
-    for (int r = 0; r < 40; ++r)
-        wave = wave || areaPixel(154, r) == CColor(100, 122, 155);
+    for (int r = 0; r < 40; ++r) wave = wave || areaPixel(154, r) == CColor(100, 122, 155);
     EXPECT_TRUE(wave);
 }
 
@@ -230,10 +228,10 @@ TEST_F(WavetableArea, ASilentWavetableDrawsFlatWithBarsOnTheBottomRow) {
         EXPECT_EQ(areaPixel(10 * k + 3, 186), CColor(190, 190, 190)) << k;
         EXPECT_NE(areaPixel(10 * k + 3, 185), CColor(230, 230, 240)) << k;
     }
-    EXPECT_EQ(areaPixel(0, 94), CColor(100, 122, 155));   // the first previous point
-    EXPECT_EQ(areaPixel(300, 93), CColor(100, 122, 155)); // flat at the centre
+    EXPECT_EQ(areaPixel(0, 94), CColor(100, 122, 155));    // the first previous point
+    EXPECT_EQ(areaPixel(300, 93), CColor(100, 122, 155));  // flat at the centre
     EXPECT_EQ(areaPixel(300, 92), CColor(255, 255, 255));
-    EXPECT_EQ(areaPixel(0, 96), CColor(128, 0, 0));       // the end point at 0
+    EXPECT_EQ(areaPixel(0, 96), CColor(128, 0, 0));  // the end point at 0
 }
 
 TEST_F(WavetableArea, ReadoutShowsTheCrosshairAndTheNumbers) {
@@ -241,16 +239,15 @@ TEST_F(WavetableArea, ReadoutShowsTheCrosshairAndTheNumbers) {
     gui->wavetableArea()->drawWithReadout(&context, true, 4096, 0.5f);
     const auto at = [&](int lx, int ly) { return context.image().at(4 + lx, 22 + ly); };
     const CColor cross{230, 200, 200};
-    EXPECT_EQ(at(308, 10), cross);   // 4096 * 616 / 8192
+    EXPECT_EQ(at(308, 10), cross);  // 4096 * 616 / 8192
     EXPECT_EQ(at(308, 185), cross);
     EXPECT_NE(at(308, 186), cross);
-    EXPECT_EQ(at(20, 46), cross);    // (1 - 0.5) * 93 = 46.5
+    EXPECT_EQ(at(20, 46), cross);  // (1 - 0.5) * 93 = 46.5
     EXPECT_EQ(at(615, 46), cross);
     if (textRenderingAvailable()) {
         bool dark = false;
         for (int x = 530; x < 590; ++x)
-            for (int y = 173; y < 182; ++y)
-                dark = dark || at(x, y).red < 100;
+            for (int y = 173; y < 182; ++y) dark = dark || at(x, y).red < 100;
         EXPECT_TRUE(dark);
     }
     // Without readout no crosshair.

@@ -78,8 +78,7 @@ TEST_F(Win32WindowTest, CloseFromAnotherThreadEndsAnOpenList) {
     EXPECT_EQ(gui->menu(0)->getCurrent(), before);
     MSG msg;
     for (int i = 0; i < 100 && IsWindow(child); ++i) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         Sleep(5);
     }
     EXPECT_FALSE(IsWindow(child));

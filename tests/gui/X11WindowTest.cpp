@@ -198,8 +198,7 @@ TEST_F(X11WindowTest, HeldDragFollowsThePointer) {
         XSync(hand, False);
         released.store(true);
     });
-    while (!released.load())
-        gui->idle();
+    while (!released.load()) gui->idle();
     user.join();
     gui->idle();
     XCloseDisplay(hand);

@@ -15,9 +15,10 @@ inline std::string caseName(const char* what) {
 
 // For INSTANTIATE_TEST_SUITE_P with cases that have a `what` field.
 struct NameFromWhat {
-    template <class Info> std::string operator()(const Info& info) const {
+    template <class Info>
+    std::string operator()(const Info& info) const {
         return caseName(info.param.what);
     }
 };
 
-} // namespace HostTest
+}  // namespace HostTest

@@ -31,7 +31,7 @@ void putWord(Bytes& b, std::size_t at, std::uint32_t value) {
 FxFile sampleProgram() {
     FxFile f;
     f.kind = FxKind::Program;
-    f.pluginId = 0x576D7472; // 'Wmtr'
+    f.pluginId = 0x576D7472;  // 'Wmtr'
     f.pluginVersion = 3;
     f.count = 52;
     f.programName = "Glass Pad";
@@ -42,14 +42,14 @@ FxFile sampleProgram() {
 FxFile sampleBank() {
     FxFile f;
     f.kind = FxKind::Bank;
-    f.pluginId = 0x616D7379; // 'amsy'
+    f.pluginId = 0x616D7379;  // 'amsy'
     f.pluginVersion = 1;
     f.count = 32;
     f.chunk = Bytes(300, 0xAB);
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FxFile, ProgramFileHeaderIsLaidOutBigEndian) {
     const Bytes b = sampleProgram().serialize();
@@ -62,7 +62,7 @@ TEST(FxFile, ProgramFileHeaderIsLaidOutBigEndian) {
     EXPECT_EQ(wordAt(b, 20), 3u);
     EXPECT_EQ(wordAt(b, 24), 52u);
     EXPECT_EQ(textAt(b, 28, 9), "Glass Pad");
-    EXPECT_EQ(Bytes(b.begin() + 37, b.begin() + 56), Bytes(19, 0)); // name padded with zeros
+    EXPECT_EQ(Bytes(b.begin() + 37, b.begin() + 56), Bytes(19, 0));  // name padded with zeros
     EXPECT_EQ(wordAt(b, 56), 7u);
     EXPECT_EQ(textAt(b, 60, 4), "b300");
 }
@@ -106,7 +106,7 @@ TEST(FxFile, LongProgramNamesAreCutToTheField) {
     f.programName = std::string(40, 'x');
     const Bytes b = f.serialize();
     EXPECT_EQ(b[28 + 26], 'x');
-    EXPECT_EQ(b[28 + 27], 0); // always terminated
+    EXPECT_EQ(b[28 + 27], 0);  // always terminated
     EXPECT_EQ(FxFile::parse(b).programName, std::string(27, 'x'));
 }
 
@@ -181,7 +181,7 @@ const BadFxCase kBad[] = {
     {"chunk size too small", edited(sampleBank(), 156, 299), "chunk size field says 299 bytes"},
 };
 
-} // namespace
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Cases, FxFileMalformed, ::testing::ValuesIn(kBad),
                          HostTest::NameFromWhat());

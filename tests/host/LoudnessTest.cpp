@@ -25,8 +25,8 @@ Host::LoudnessFigures measure(const Pair& pair) {
     // In uneven blocks, as a render hands them over.
     std::size_t at = 0;
     for (int block = 1; at < pair.left.size(); block = block * 3 % 4093 + 1) {
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(block),
-                                                    pair.left.size() - at);
+        const std::size_t n =
+            std::min<std::size_t>(static_cast<std::size_t>(block), pair.left.size() - at);
         const float* part[] = {channels[0] + at, channels[1] + at};
         meter.add(part, static_cast<int>(n));
         at += n;
@@ -45,7 +45,7 @@ Pair sine(double peak, double sign, double offset = 0.0) {
     return pair;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Loudness, SineAtMinusTwentyIsMinusTwentyLufs) {
     // A 997 Hz sine at -20 dBFS in both channels reads -20 LUFS (BS.1770's reference).
@@ -55,7 +55,7 @@ TEST(Loudness, SineAtMinusTwentyIsMinusTwentyLufs) {
     ASSERT_EQ(f.channels.size(), 2u);
     EXPECT_NEAR(f.channels[1].truePeakDb, -20.0, 0.1);
     EXPECT_NEAR(f.channels[0].dc, 0.0, 1e-4);
-    EXPECT_NEAR(f.rangeLu, 0.0, 0.1); // steady
+    EXPECT_NEAR(f.rangeLu, 0.0, 0.1);  // steady
     EXPECT_NEAR(f.monoLossDb, 0.0, 0.01);
     EXPECT_NEAR(f.correlation, 1.0, 1e-6);
     EXPECT_TRUE(std::isinf(f.sideToMidDb));

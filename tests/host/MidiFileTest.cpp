@@ -21,7 +21,7 @@ MidiEvent ev(std::uint64_t tick, std::uint8_t status, std::uint8_t d1, std::uint
     return MidiEvent{tick, status, d1, d2, size, track};
 }
 
-} // namespace
+}  // namespace
 
 TEST(MidiFile, TypeZeroWithRunningStatusAndOneByteMessages) {
     // Note on, running-status note on (velocity 0 = off), program change, running status again.
@@ -54,17 +54,17 @@ TEST(MidiFile, TypeOneMergesTracksByTickThenTrack) {
 }
 
 TEST(MidiFile, SkipsMetaSysExAndForeignChunksAndStopsAtEndOfTrack) {
-    const Bytes body = concat({{0x00, 0xFF, 0x03, 0x04, 'N', 'a', 'm', 'e'}, // track name
-                               {0x00, 0xF0, 0x03, 0x7D, 0x01, 0xF7},         // system exclusive
-                               {0x00, 0xF7, 0x02, 0x01, 0x02},               // escaped bytes
+    const Bytes body = concat({{0x00, 0xFF, 0x03, 0x04, 'N', 'a', 'm', 'e'},  // track name
+                               {0x00, 0xF0, 0x03, 0x7D, 0x01, 0xF7},          // system exclusive
+                               {0x00, 0xF7, 0x02, 0x01, 0x02},                // escaped bytes
                                {0x10, 0x90, 64, 70},
-                               {0x20, 0xFF, 0x2F, 0x00}, // end of track
-                               {0x00, 0xF4, 0x01}});     // ignored after it
+                               {0x20, 0xFF, 0x2F, 0x00},  // end of track
+                               {0x00, 0xF4, 0x01}});      // ignored after it
     const MidiFile file =
         MidiFile::parse(concat({header(1, 1, 96), chunk("XFIH", {1, 2, 3}), track(body)}));
     const std::vector<MidiEvent> expected = {ev(16, 0x90, 64, 70, 3, 0)};
     EXPECT_EQ(file.events(), expected);
-    EXPECT_EQ(file.endTick(), 48u); // end of track counts: rests at the end are kept
+    EXPECT_EQ(file.endTick(), 48u);  // end of track counts: rests at the end are kept
 }
 
 TEST(MidiFile, ReadsMultiByteVariableLengthDeltas) {
@@ -88,7 +88,7 @@ TEST(MidiFile, ReadsSmpteDivision) {
 struct MalformedCase {
     const char* what;
     Bytes bytes;
-    const char* message; // expected part of the error text
+    const char* message;  // expected part of the error text
 };
 
 class MidiFileMalformed : public ::testing::TestWithParam<MalformedCase> {};
@@ -157,7 +157,7 @@ const MalformedCase kMalformed[] = {
      "running status without a previous status byte in track 1"},
 };
 
-} // namespace
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Cases, MidiFileMalformed, ::testing::ValuesIn(kMalformed),
                          HostTest::NameFromWhat());
@@ -172,5 +172,5 @@ TEST(EventSchedule, PlacesEventsOnFramesAndEndsAtTheLatestTrackEnd) {
     ASSERT_EQ(schedule.events.size(), 2u);
     EXPECT_EQ(schedule.events[0], (Host::ScheduledEvent{0, {0x90, 60, 100}, 3}));
     EXPECT_EQ(schedule.events[1], (Host::ScheduledEvent{22050, {0x80, 60, 0}, 3}));
-    EXPECT_EQ(schedule.endFrame, 22050 + 88200); // 4 more quarters of rest before the track ends
+    EXPECT_EQ(schedule.endFrame, 22050 + 88200);  // 4 more quarters of rest before the track ends
 }

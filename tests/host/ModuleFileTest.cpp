@@ -41,8 +41,8 @@ std::vector<std::uint8_t> peImage() {
     b[1] = 'Z';
     put(b, 0x3C, 64, 4);
     std::memcpy(&b[64], "PE\0\0", 4);
-    put(b, 64 + 6, 1, 2);  // one section
-    put(b, 64 + 20, 0, 2); // no optional header
+    put(b, 64 + 6, 1, 2);   // one section
+    put(b, 64 + 20, 0, 2);  // no optional header
     put(b, 88 + 16, 100, 4);
     put(b, 88 + 20, 200, 4);
     return b;
@@ -52,15 +52,18 @@ std::vector<std::uint8_t> peImage() {
 // two section headers at 120 (a null one and one of 56 bytes at 200): 376 bytes.
 std::vector<std::uint8_t> elfImage() {
     std::vector<std::uint8_t> b(376, 0);
-    std::memcpy(&b[0], "\x7f" "ELF", 4);
-    b[4] = 2; // 64-bit
-    b[5] = 1; // little-endian
-    put(b, 32, 64, 8);  // e_phoff
-    put(b, 40, 248, 8); // e_shoff
-    put(b, 54, 56, 2);  // e_phentsize
-    put(b, 56, 1, 2);   // e_phnum
-    put(b, 58, 64, 2);  // e_shentsize
-    put(b, 60, 2, 2);   // e_shnum
+    std::memcpy(&b[0],
+                "\x7f"
+                "ELF",
+                4);
+    b[4] = 2;            // 64-bit
+    b[5] = 1;            // little-endian
+    put(b, 32, 64, 8);   // e_phoff
+    put(b, 40, 248, 8);  // e_shoff
+    put(b, 54, 56, 2);   // e_phentsize
+    put(b, 56, 1, 2);    // e_phnum
+    put(b, 58, 64, 2);   // e_shentsize
+    put(b, 60, 2, 2);    // e_shnum
     put(b, 64 + 8, 0, 8);
     put(b, 64 + 32, 200, 8);   // p_filesz
     put(b, 312 + 4, 1, 4);     // SHT_PROGBITS
@@ -82,8 +85,8 @@ TEST(ModuleFile, NamesWhatLiesPastTheEnd) {
     std::vector<std::uint8_t> bigSegment = elfImage();
     put(bigSegment, 64 + 32, 1u << 30, 8);
     std::vector<std::uint8_t> wrapping = elfImage();
-    put(wrapping, 64 + 8, UINT64_MAX - 10, 8); // offset + size wraps around
-    std::vector<std::uint8_t> hugeTable = elfImage(); // 65535 entries of 65535 bytes
+    put(wrapping, 64 + 8, UINT64_MAX - 10, 8);         // offset + size wraps around
+    std::vector<std::uint8_t> hugeTable = elfImage();  // 65535 entries of 65535 bytes
     put(hugeTable, 54, 0xFFFF, 2);
     put(hugeTable, 56, 0xFFFF, 2);
     std::vector<std::uint8_t> noSegments = elfImage();
@@ -114,4 +117,4 @@ TEST(ModuleFile, NamesWhatLiesPastTheEnd) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -40,7 +40,7 @@ std::string loadError(const std::string& path) {
     return "(loaded)";
 }
 
-} // namespace
+}  // namespace
 
 struct LoadFailure {
     const char* what;
@@ -87,7 +87,7 @@ TEST(PluginLoad, RefusesATruncatedModuleBeforeLoadingIt) {
 TEST(PluginLoad, AnswersCallsBeforeTheEffectExistsAndRunsTheLifecycle) {
     {
         Plugin plugin(kProbe);
-        EXPECT_EQ(probeLog(kProbe).hostVersion, 2400); // asked with a null effect
+        EXPECT_EQ(probeLog(kProbe).hostVersion, 2400);  // asked with a null effect
         EXPECT_EQ(plugin.effect().uniqueID, fourCharCode('P', 'r', 'b', 'e'));
         plugin.resume();
     }
@@ -122,7 +122,7 @@ TEST(PluginInfo, ReportsIdentityPinsParametersAndPrograms) {
     EXPECT_EQ(info.outputs[1].flags, kVstPinIsActive | kVstPinIsStereo);
     ASSERT_EQ(info.parameters.size(), 3u);
     EXPECT_EQ(info.parameters[2].name, "probe parameter number 2");
-    EXPECT_FLOAT_EQ(info.parameters[2].value, 0.52f); // program 2's own values
+    EXPECT_FLOAT_EQ(info.parameters[2].value, 0.52f);  // program 2's own values
     EXPECT_TRUE(info.parameters[0].automatable);
     EXPECT_FALSE(info.parameters[1].automatable);
     // Names come from switching programs, and the current program is put back.
@@ -161,7 +161,7 @@ TEST(PluginChunks, GivesEachChunkATerminatingZeroAndRestoresState) {
     fresh.setChunk(chunk, true, 1, fresh.effect().uniqueID, 7, 3);
     EXPECT_TRUE(probeLog(kProbe).chunkTerminated);
     EXPECT_EQ(probeLog(kProbe).lastChunk, std::string(chunk.begin(), chunk.end()));
-    EXPECT_FLOAT_EQ(fresh.parameter(1), 0.28f); // program 3's value, now in program 0
+    EXPECT_FLOAT_EQ(fresh.parameter(1), 0.28f);  // program 3's value, now in program 0
     const auto& ops = probeLog(kProbe).opcodes;
     const auto set = std::find(ops.begin(), ops.end(), effSetChunk);
     ASSERT_NE(set, ops.end());
@@ -211,6 +211,5 @@ TEST(PatchFiles, RefusesFilesOfAnotherPluginOrKindAndPluginsWithoutChunks) {
     }
     Plugin noChunks(kProbeNoChunks);
     EXPECT_THROW(noChunks.getChunk(false), HostError);
-    for (const std::string& f : {bank, program, garbage, unreadable})
-        std::filesystem::remove(f);
+    for (const std::string& f : {bank, program, garbage, unreadable}) std::filesystem::remove(f);
 }

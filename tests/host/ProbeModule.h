@@ -21,4 +21,4 @@ inline ProbeLog& probeLog(const char* path) {
     return *get();
 }
 
-} // namespace HostTest
+}  // namespace HostTest

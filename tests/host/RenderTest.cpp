@@ -20,7 +20,7 @@ using namespace HostTest;
 namespace {
 
 constexpr std::uint32_t kRate = 44100;
-constexpr float kEventBase = 65536.0f; // the probe's status weight in output 1
+constexpr float kEventBase = 65536.0f;  // the probe's status weight in output 1
 
 // Keeps every block the renderer hands out.
 class CaptureSink : public Host::AudioSink {
@@ -40,8 +40,7 @@ public:
 std::vector<Host::ScheduledEvent> eventsIn(const CaptureSink& sink) {
     std::vector<Host::ScheduledEvent> found;
     for (std::size_t f = 0; f < sink.left.size(); ++f) {
-        if (sink.left[f] == 0.0f)
-            continue;
+        if (sink.left[f] == 0.0f) continue;
         EXPECT_EQ(sink.left[f], 1.0f) << "frame " << f;
         const auto code = static_cast<std::uint32_t>(sink.right[f]);
         Host::ScheduledEvent e;
@@ -59,7 +58,7 @@ std::vector<Host::ScheduledEvent> eventsIn(const CaptureSink& sink) {
 Bytes song() {
     const Bytes conductor = concat({{0x83, 0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}, kEndOfTrack});
     Bytes melody = {0x00, 0x90, 60, 100};
-    for (int i = 0; i < 20; ++i) // running status: a note every 37 ticks, on and off
+    for (int i = 0; i < 20; ++i)  // running status: a note every 37 ticks, on and off
         melody.insert(melody.end(), {37, static_cast<std::uint8_t>(61 + i), 90, 5,
                                      static_cast<std::uint8_t>(61 + i), 0});
     melody.insert(melody.end(), kEndOfTrack.begin(), kEndOfTrack.end());
@@ -67,7 +66,7 @@ Bytes song() {
     return concat({header(1, 3, 96), track(conductor), track(melody), track(bass)});
 }
 
-} // namespace
+}  // namespace
 
 class RenderBlocks : public ::testing::TestWithParam<int> {};
 
@@ -111,7 +110,7 @@ TEST(Render, ReplacesNonFiniteSamplesWithSilence) {
     const std::vector<Host::ScheduledEvent> events = {{10, {0xB0, 102, 0}, 3},
                                                       {70, {0x90, 60, 1}, 3}};
     const Host::RenderStats stats = renderer.render(events, 128, sink);
-    EXPECT_EQ(stats.nonFinite, 2); // NaN on the left, infinity on the right, at frame 10
+    EXPECT_EQ(stats.nonFinite, 2);  // NaN on the left, infinity on the right, at frame 10
     EXPECT_EQ(sink.left[10], 0.0f);
     EXPECT_EQ(sink.right[10], 0.0f);
     EXPECT_EQ(sink.left[70], 1.0f);
@@ -126,8 +125,7 @@ TEST(RenderSchedule, TempoChangeMovesLaterEventsExactly) {
     // tick 352, still before the change at tick 384: 352/96 × 0.5 s = 80850 frames.
     const auto at = [&](std::uint8_t status, std::uint8_t note) {
         for (const auto& e : schedule.events)
-            if (e.bytes[0] == status && e.bytes[1] == note)
-                return e.frame;
+            if (e.bytes[0] == status && e.bytes[1] == note) return e.frame;
         return std::int64_t{-1};
     };
     EXPECT_EQ(at(0x91, 36), 18375);

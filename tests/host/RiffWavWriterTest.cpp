@@ -86,7 +86,7 @@ TEST_F(RiffWav, FloatFileHasFmtFactAndDataWithTheSamplesBitForBit) {
     EXPECT_EQ(u16(b, 36), 0);           // no format extension
     EXPECT_EQ(id(b, 38), "fact");
     EXPECT_EQ(u32(b, 42), 4u);
-    EXPECT_EQ(u32(b, 46), 3u);          // frames
+    EXPECT_EQ(u32(b, 46), 3u);  // frames
     EXPECT_EQ(id(b, 50), "data");
     EXPECT_EQ(u32(b, 54), 24u);
     for (int f = 0; f < 3; ++f) {
@@ -108,9 +108,9 @@ TEST_F(RiffWav, Pcm24RoundsClipsAndPadsTheOddDataChunk) {
         {0.0f, 0},
         {0.5f, 4194304},
         {-0.25f, -2097152},
-        {1e-7f, 1},        // 0.84 steps
-        {-4e-8f, 0},       // -0.34 steps
-        {1.0f, 8388607},   // full scale is one step short of 2^23
+        {1e-7f, 1},       // 0.84 steps
+        {-4e-8f, 0},      // -0.34 steps
+        {1.0f, 8388607},  // full scale is one step short of 2^23
         {-1.0f, -8388608},
         {7.5f, 8388607},
         {-7.5f, -8388608},
@@ -127,11 +127,11 @@ TEST_F(RiffWav, Pcm24RoundsClipsAndPadsTheOddDataChunk) {
         wav.close();
     }
     const Bytes b = fileBytes();
-    const std::size_t data = 3 * kFrames; // 33 bytes: odd, so one pad byte follows
+    const std::size_t data = 3 * kFrames;  // 33 bytes: odd, so one pad byte follows
     ASSERT_EQ(b.size(), 44 + data + 1);
     EXPECT_EQ(u32(b, 4), b.size() - 8);
     EXPECT_EQ(u32(b, 16), 16u);
-    EXPECT_EQ(u16(b, 20), 1); // PCM
+    EXPECT_EQ(u16(b, 20), 1);  // PCM
     EXPECT_EQ(u32(b, 28), 44100u * 3);
     EXPECT_EQ(u16(b, 32), 3);
     EXPECT_EQ(u16(b, 34), 24);
@@ -203,9 +203,9 @@ TEST_F(RiffWav, Pcm16IsDitheredWithinOneStepAndKeepsSilenceSilent) {
     }
     const Bytes b = fileBytes();
     ASSERT_EQ(b.size(), 44u + 2u * kFrames);
-    EXPECT_EQ(u16(b, 20), 1);  // PCM
-    EXPECT_EQ(u16(b, 32), 2);  // bytes per frame
-    EXPECT_EQ(u16(b, 34), 16); // bits per sample
+    EXPECT_EQ(u16(b, 20), 1);   // PCM
+    EXPECT_EQ(u16(b, 32), 2);   // bytes per frame
+    EXPECT_EQ(u16(b, 34), 16);  // bits per sample
     auto sample = [&b](int i) { return static_cast<std::int16_t>(u16(b, 44 + 2 * i)); };
     EXPECT_EQ(sample(1), 32767);
     EXPECT_EQ(sample(2), -32768);
@@ -215,7 +215,7 @@ TEST_F(RiffWav, Pcm16IsDitheredWithinOneStepAndKeepsSilenceSilent) {
     int nonZero = 0;
     for (int i = 4; i < kFrames; ++i) {
         if (i % 10 == 0) {
-            ASSERT_EQ(sample(i), 0) << i; // silence is not dithered
+            ASSERT_EQ(sample(i), 0) << i;  // silence is not dithered
             continue;
         }
         // Triangular dither of one step around 0.25: only -1, 0, 1 occur...
@@ -241,7 +241,7 @@ TEST(SampleFormatNames, TheShortNamesAndTheOlderSpellings) {
 }
 
 TEST_F(RiffWav, OurReaderReadsWhatTheWriterWrote) {
-    constexpr int kFrames = 3000; // more than one read block below
+    constexpr int kFrames = 3000;  // more than one read block below
     std::vector<float> left(kFrames), right(kFrames);
     for (int i = 0; i < kFrames; ++i) {
         left[static_cast<std::size_t>(i)] = static_cast<float>(0.9 * std::sin(i * 0.02));
@@ -299,14 +299,14 @@ Bytes handMadeWav(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits,
     if (extensible) {
         p16(fmt, 22);
         p16(fmt, bits);
-        p32(fmt, 3); // channel mask
+        p32(fmt, 3);  // channel mask
         p16(fmt, tag);
-        fmt.resize(40, 0); // the rest of the sub-format GUID
+        fmt.resize(40, 0);  // the rest of the sub-format GUID
     }
     Bytes file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     p32(file, static_cast<std::uint32_t>(fmt.size()));
     file.insert(file.end(), fmt.begin(), fmt.end());
-    const Bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0}; // odd size, padded
+    const Bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};  // odd size, padded
     file.insert(file.end(), list.begin(), list.end());
     const Bytes data = {'d', 'a', 't', 'a'};
     file.insert(file.end(), data.begin(), data.end());
@@ -320,7 +320,7 @@ TEST_F(RiffWav, ReaderTakesEveryCommonSampleFormat) {
         const char* what;
         std::uint16_t tag;
         std::uint16_t bits;
-        Bytes samples; // one channel
+        Bytes samples;  // one channel
         std::vector<float> expected;
         bool extensible;
     };
@@ -356,7 +356,7 @@ TEST_F(RiffWav, ReaderRefusesWhatIsNoWavFileItKnows) {
         const char* reason;
     };
     Bytes cut = handMadeWav(1, 1, 16, {1, 2, 3, 4}, false);
-    cut.resize(cut.size() - 2); // the data chunk promises more than the file has
+    cut.resize(cut.size() - 2);  // the data chunk promises more than the file has
     Bytes noData = handMadeWav(1, 1, 16, {}, false);
     noData.resize(noData.size() - 8);
     const Case cases[] = {
@@ -433,4 +433,4 @@ TEST_F(RiffWav, LibsndfileReadsTheSameSamples) {
 }
 #endif
 
-} // namespace
+}  // namespace

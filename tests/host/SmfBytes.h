@@ -35,8 +35,7 @@ inline Bytes track(const Bytes& body) { return chunk("MTrk", body); }
 
 inline Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -49,4 +48,4 @@ inline Bytes tempoEvent(std::uint32_t microsPerQuarter) {
 
 inline const Bytes kEndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
 
-} // namespace HostTest
+}  // namespace HostTest

@@ -26,14 +26,14 @@ MidiDivision smpte(std::uint8_t fps, std::uint8_t ticksPerFrame) {
 
 constexpr std::uint32_t kRate = 44100;
 
-} // namespace
+}  // namespace
 
 struct FrameCase {
     const char* what;
     MidiDivision division;
     std::vector<TempoChange> changes;
     std::uint64_t tick;
-    std::int64_t frame; // exact frame at 44100 Hz, rounded to nearest
+    std::int64_t frame;  // exact frame at 44100 Hz, rounded to nearest
 };
 
 class TempoMapFrames : public ::testing::TestWithParam<FrameCase> {};
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TempoMapFrames, ::testing::ValuesIn(kFrames),
 
 TEST(TempoMap, FramesFollowTheRate) {
     const TempoMap map(metrical(480), {{960, 600000}});
-    EXPECT_EQ(map.frameAt(1440, 48000), 76800); // 1.6 s
+    EXPECT_EQ(map.frameAt(1440, 48000), 76800);  // 1.6 s
     EXPECT_EQ(map.frameAt(1440, 96000), 153600);
 }
 
@@ -82,10 +82,10 @@ TEST(TempoMap, LongSongsStayExactAndOverflowSaturates) {
 }
 
 TEST(TempoMap, ReportsTempoAndQuarterPositionAtTimes) {
-    const TempoMap map(metrical(480), {{960, 1000000}}); // 120 BPM for 1 s, then 60 BPM
+    const TempoMap map(metrical(480), {{960, 1000000}});  // 120 BPM for 1 s, then 60 BPM
     EXPECT_DOUBLE_EQ(map.bpmAt(0.5), 120.0);
     EXPECT_DOUBLE_EQ(map.bpmAt(1.5), 60.0);
     EXPECT_DOUBLE_EQ(map.quartersAt(0.5), 1.0);
-    EXPECT_DOUBLE_EQ(map.quartersAt(3.0), 4.0); // 2 quarters in the first second, then 1 per s
+    EXPECT_DOUBLE_EQ(map.quartersAt(3.0), 4.0);  // 2 quarters in the first second, then 1 per s
     EXPECT_DOUBLE_EQ(map.secondsAt(1440), 2.0);
 }

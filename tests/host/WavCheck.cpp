@@ -17,7 +17,7 @@ namespace {
 
 struct Audio {
     SF_INFO info{};
-    std::vector<float> samples; // interleaved
+    std::vector<float> samples;  // interleaved
 };
 
 bool readWav(const char* path, Audio& audio) {
@@ -37,15 +37,14 @@ int failed(const std::string& what) {
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2)
         return failed("usage: host_wav_check FILE [--channels N] [--rate HZ] [--min-seconds S] "
                       "[--min-peak P] [--same-as WAV]");
     Audio audio;
-    if (!readWav(argv[1], audio))
-        return 1;
+    if (!readWav(argv[1], audio)) return 1;
     double peak = 0.0, sum = 0.0;
     long long nonFinite = 0;
     for (float s : audio.samples) {
@@ -61,12 +60,10 @@ int main(int argc, char** argv) {
     std::printf("%s: %d channels, %d Hz, %lld frames (%.3f s), peak %.6f, rms %.6f\n", argv[1],
                 audio.info.channels, audio.info.samplerate,
                 static_cast<long long>(audio.info.frames), seconds, peak, rms);
-    if (nonFinite > 0)
-        return failed(std::to_string(nonFinite) + " non-finite samples");
+    if (nonFinite > 0) return failed(std::to_string(nonFinite) + " non-finite samples");
 
     std::map<std::string, std::string> options;
-    for (int i = 2; i + 1 < argc; i += 2)
-        options[argv[i]] = argv[i + 1];
+    for (int i = 2; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
     const auto has = [&options](const char* name) { return options.count(name) > 0; };
     const auto number = [&options](const char* name) { return std::atof(options[name].c_str()); };
 
@@ -80,11 +77,13 @@ int main(int argc, char** argv) {
         return failed("peak below " + options["--min-peak"] + " (silent?)");
     if (has("--silent-after")) {
         // Every sample from that second on is 0: nothing still sounds.
-        const auto first = static_cast<std::size_t>(number("--silent-after") * audio.info.samplerate) *
-                           static_cast<std::size_t>(audio.info.channels);
+        const auto first =
+            static_cast<std::size_t>(number("--silent-after") * audio.info.samplerate) *
+            static_cast<std::size_t>(audio.info.channels);
         for (std::size_t i = first; i < audio.samples.size(); ++i) {
             if (audio.samples[i] != 0.0f) {
-                return failed("still sounding after " + options["--silent-after"] + " s, at frame " +
+                return failed("still sounding after " + options["--silent-after"] +
+                              " s, at frame " +
                               std::to_string(i / static_cast<std::size_t>(audio.info.channels)));
             }
         }
@@ -93,8 +92,7 @@ int main(int argc, char** argv) {
         // Equal within the tolerance, sample by sample (0: bit for bit).
         const double tolerance = has("--tolerance") ? number("--tolerance") : 0.0;
         Audio other;
-        if (!readWav(options["--same-as"].c_str(), other))
-            return 1;
+        if (!readWav(options["--same-as"].c_str(), other)) return 1;
         if (other.info.channels != audio.info.channels ||
             other.info.samplerate != audio.info.samplerate ||
             other.samples.size() != audio.samples.size())
@@ -104,8 +102,7 @@ int main(int argc, char** argv) {
             worst = std::max(worst,
                              std::fabs(static_cast<double>(audio.samples[i]) - other.samples[i]));
         std::printf("largest difference from %s: %g\n", options["--same-as"].c_str(), worst);
-        if (worst > tolerance)
-            return failed("audio differs from " + options["--same-as"]);
+        if (worst > tolerance) return failed("audio differs from " + options["--same-as"]);
     }
     return 0;
 }

@@ -146,7 +146,8 @@ protected:
         lv2_atom_forge_key(&forge, world().map(LV2_PATCH__property));
         lv2_atom_forge_urid(&forge, world().map(Lv2::kProgramUri));
         lv2_atom_forge_key(&forge, world().map(LV2_PATCH__value));
-        lv2_atom_forge_atom(&forge, static_cast<uint32_t>(chunk.size()), world().map(LV2_ATOM__Chunk));
+        lv2_atom_forge_atom(&forge, static_cast<uint32_t>(chunk.size()),
+                            world().map(LV2_ATOM__Chunk));
         lv2_atom_forge_write(&forge, chunk.data(), static_cast<uint32_t>(chunk.size()));
         lv2_atom_forge_pop(&forge, &frame);
         const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer.data());

@@ -27,9 +27,8 @@ std::unique_ptr<T> makeOnOwnThread(const std::function<std::unique_ptr<T>()>& ma
 }
 
 inline std::unique_ptr<Lv2Instance> newLv2(double rate, bool withWorker = true) {
-    return makeOnOwnThread<Lv2Instance>([&] {
-        return std::make_unique<Lv2Instance>(world(), vornaluxPlugin(), rate, withWorker);
-    });
+    return makeOnOwnThread<Lv2Instance>(
+        [&] { return std::make_unique<Lv2Instance>(world(), vornaluxPlugin(), rate, withWorker); });
 }
 
 inline std::unique_ptr<Vst2Module> newVst2(double rate, int blockSize = 4096) {
@@ -53,7 +52,8 @@ inline std::vector<unsigned char> factoryChunk(int i) {
 
 inline float chunkParam(const std::vector<unsigned char>& chunk, int index) {
     float v = 0.0f;
-    std::memcpy(&v, chunk.data() + Lv2::kParamsOffset + sizeof(float) * static_cast<std::size_t>(index),
+    std::memcpy(&v,
+                chunk.data() + Lv2::kParamsOffset + sizeof(float) * static_cast<std::size_t>(index),
                 sizeof v);
     return v;
 }

@@ -77,7 +77,8 @@ Lv2Instance::Lv2Instance(Lv2World& world, const LilvPlugin* plugin, double rate,
     const uint32_t ports = lilv_plugin_get_num_ports(plugin);
     std::vector<float> mins(ports), maxs(ports), defaults(ports);
     lilv_plugin_get_port_ranges_float(plugin, mins.data(), maxs.data(), defaults.data());
-    for (uint32_t p = 0; p < static_cast<uint32_t>(kNumParams) && p < ports; ++p) controls_[p] = defaults[p];
+    for (uint32_t p = 0; p < static_cast<uint32_t>(kNumParams) && p < ports; ++p)
+        controls_[p] = defaults[p];
     for (uint32_t p = 0; p < static_cast<uint32_t>(kNumParams); ++p) {
         lilv_instance_connect_port(instance_, p, &controls_[p]);
     }
@@ -141,15 +142,15 @@ void Lv2Instance::run(std::uint32_t frames, const std::vector<MidiEvent>& events
         work_.clear();
     }
     for (const auto& r : responses_) {
-        worker_->work_response(lilv_instance_get_handle(instance_),
-                               static_cast<uint32_t>(r.size()), r.data());
+        worker_->work_response(lilv_instance_get_handle(instance_), static_cast<uint32_t>(r.size()),
+                               r.data());
     }
     responses_.clear();
     const LV2_URID set = world_.map(LV2_PATCH__Set);
     const LV2_URID value = world_.map(LV2_PATCH__value);
     const LV2_URID chunk = world_.map(LV2_ATOM__Chunk);
     if (out->atom.type != world_.map(LV2_ATOM__Sequence)) return;
-    LV2_ATOM_SEQUENCE_FOREACH (out, ev) {
+    LV2_ATOM_SEQUENCE_FOREACH(out, ev) {
         const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
         if (object->body.otype != set) continue;
         const LV2_Atom* v = nullptr;
@@ -236,8 +237,8 @@ std::vector<unsigned char> Lv2Instance::saveProgram(LV2_URID* type) {
 
 int Lv2Instance::restoreProgram(const void* data, std::size_t size, LV2_URID type) {
     OneProperty p{&world_, data, size, type, {}, 0};
-    return stateInterface(instance_)->restore(lilv_instance_get_handle(instance_), retrieve, &p,
-                                              0, nullptr);
+    return stateInterface(instance_)->restore(lilv_instance_get_handle(instance_), retrieve, &p, 0,
+                                              nullptr);
 }
 
 int Lv2Instance::restoreNothing() { return restoreProgram(nullptr, 0, 0); }

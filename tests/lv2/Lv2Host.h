@@ -62,8 +62,8 @@ public:
 
     // Runs one block with the MIDI events (frames inside the block) and any queued messages;
     // appends the output to left and right. Messages on the notify port are kept.
-    void run(std::uint32_t frames, const std::vector<MidiEvent>& events,
-             std::vector<float>& left, std::vector<float>& right);
+    void run(std::uint32_t frames, const std::vector<MidiEvent>& events, std::vector<float>& left,
+             std::vector<float>& right);
     // Queues a patch message for the next block's control port.
     void queueProgram(const unsigned char* chunk, std::uint32_t size);
     void queueProgramRequest();
@@ -75,7 +75,7 @@ public:
     int restoreProgram(const void* data, std::size_t size, LV2_URID type);
     int restoreNothing();
 
-    std::vector<std::string> log;  // every message the plug-in logged
+    std::vector<std::string> log;      // every message the plug-in logged
     std::size_t allocationsInRun = 0;  // heap allocations inside the plug-in's run, all blocks
 
 private:
@@ -93,7 +93,7 @@ private:
     std::vector<float> left_, right_;
     alignas(16) std::array<std::uint8_t, kAtomCapacity> control_{};
     alignas(16) std::array<std::uint8_t, kAtomCapacity> notify_{};
-    std::vector<std::vector<std::uint8_t>> queued_;    // atoms for the next block
+    std::vector<std::vector<std::uint8_t>> queued_;     // atoms for the next block
     std::vector<std::vector<std::uint8_t>> work_;       // worker requests of the last block
     std::vector<std::vector<std::uint8_t>> responses_;  // worker answers for after the block
     LV2_Log_Log log_{this, &Lv2Instance::logPrintf, &Lv2Instance::logVprintf};

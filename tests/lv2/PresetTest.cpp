@@ -36,7 +36,7 @@ TEST(Lv2Presets, EachFactoryProgramIsAPresetWithItsChunkAsState) {
 
     auto lv2 = newLv2(44100.0);
     std::set<std::string> matched;
-    LILV_FOREACH (nodes, i, presets) {
+    LILV_FOREACH(nodes, i, presets) {
         const LilvNode* preset = lilv_nodes_get(presets, i);
         const std::string uri = lilv_node_as_uri(preset);
         ASSERT_EQ(uri.rfind(Lv2::kPresetUriPrefix, 0), 0u) << uri;

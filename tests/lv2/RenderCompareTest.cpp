@@ -24,7 +24,7 @@ struct ParamChange {
 
 struct RenderCase {
     const char* name;
-    int program;        // factory program
+    int program;  // factory program
     double rate;
     std::vector<int> blocks;  // host block sizes, in order
     std::vector<TimedMidi> midi;
@@ -35,24 +35,37 @@ struct RenderCase {
 // A chord, a note that starts and ends inside one block, an all-notes-off and notes at the first
 // and last frame of a block.
 const std::vector<TimedMidi> kPhrase = {
-    {0, 0x90, 48, 100},     {17, 0x90, 55, 80},      {17, 0x90, 60, 127},
-    {63, 0x91, 64, 90},     {700, 0x80, 55, 0},      {703, 0x90, 67, 60},
-    {1063, 0x90, 72, 110},  {1063, 0x80, 67, 0},     {1064, 0x90, 72, 0},
-    {5200, 0x90, 62, 100},  {9000, 0xB0, 123, 0},    {9100, 0x90, 50, 127},
-    {12000, 0x80, 50, 64},  {12001, 0xE0, 0, 64},    {15000, 0x90, 79, 30},
+    {0, 0x90, 48, 100},    {17, 0x90, 55, 80},    {17, 0x90, 60, 127},   {63, 0x91, 64, 90},
+    {700, 0x80, 55, 0},    {703, 0x90, 67, 60},   {1063, 0x90, 72, 110}, {1063, 0x80, 67, 0},
+    {1064, 0x90, 72, 0},   {5200, 0x90, 62, 100}, {9000, 0xB0, 123, 0},  {9100, 0x90, 50, 127},
+    {12000, 0x80, 50, 64}, {12001, 0xE0, 0, 64},  {15000, 0x90, 79, 30},
 };
 
 std::vector<RenderCase> cases() {
     return {
-        {"warm_saw_bass_mixed_blocks", 0, 44100.0, {64, 1000, 4096, 5000, 17, 3000, 6000}, kPhrase,
-         {}, true},
+        {"warm_saw_bass_mixed_blocks",
+         0,
+         44100.0,
+         {64, 1000, 4096, 5000, 17, 3000, 6000},
+         kPhrase,
+         {},
+         true},
         {"ports_left_at_defaults", 0, 44100.0, {512, 512, 4096, 8192, 7000}, kPhrase, {}, false},
-        {"pad_at_48k_with_automation", 8, 48000.0, {256, 256, 1024, 4096, 8192, 6544}, kPhrase,
+        {"pad_at_48k_with_automation",
+         8,
+         48000.0,
+         {256, 256, 1024, 4096, 8192, 6544},
+         kPhrase,
          {{1, 28, 0.3f}, {2, 51, 0.5f}, {3, 0, 7.5f / 13}, {4, 47, 0.9f}, {5, 3, 11.5f / 12}},
          true},
         {"noise_snare_at_96k", 27, 96000.0, {4096, 4096, 4096, 4096, 4096}, kPhrase, {}, true},
-        {"interpolation_change", 11, 44100.0, {1024, 1024, 2048, 8192, 8192},
-         kPhrase, {{2, 15, 0.1f}, {3, 15, 0.9f}}, true},
+        {"interpolation_change",
+         11,
+         44100.0,
+         {1024, 1024, 2048, 8192, 8192},
+         kPhrase,
+         {{2, 15, 0.1f}, {3, 15, 0.9f}},
+         true},
     };
 }
 

@@ -64,7 +64,7 @@ TEST_F(Lv2Ports, EnumeratedParametersOfferTheirEntriesAsMenus) {
             if (!isSeparator(list, e)) expected.insert(std::string(listEntry(list, e)));
         }
         ASSERT_NE(points, nullptr) << p;
-        LILV_FOREACH (scale_points, i, points) {
+        LILV_FOREACH(scale_points, i, points) {
             const LilvScalePoint* point = lilv_scale_points_get(points, i);
             const std::string label = lilv_node_as_string(lilv_scale_point_get_label(point));
             const float value = lilv_node_as_float(lilv_scale_point_get_value(point));
@@ -100,8 +100,8 @@ TEST_F(Lv2Ports, AudioAndAtomPortsAndTheInstrumentClass) {
 }
 
 TEST(Lv2Ttl, DecimalsReadBackAsTheSameFloat) {
-    for (float v : {0.0f, 1.0f, 0.5f, 0.75f, 0.1f, 7.5f / 13, 0.5f / 13, 1e-7f, 0.0043f,
-                    0.999999f, 123.25f}) {
+    for (float v : {0.0f, 1.0f, 0.5f, 0.75f, 0.1f, 7.5f / 13, 0.5f / 13, 1e-7f, 0.0043f, 0.999999f,
+                    123.25f}) {
         const std::string text = Lv2Ttl::decimal(v);
         EXPECT_EQ(std::strtof(text.c_str(), nullptr), v) << text;
         EXPECT_EQ(text.find('e'), std::string::npos) << text;
@@ -113,9 +113,9 @@ TEST(Lv2Ttl, Base64OfKnownBytes) {
     struct Case {
         std::string bytes, encoded;
     };
-    for (const Case& c : {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="},
-                          Case{"foo", "Zm9v"}, Case{"foobar", "Zm9vYmFy"},
-                          Case{std::string("\xff\x00\x80", 3), "/wCA"}}) {
+    for (const Case& c :
+         {Case{"", ""}, Case{"f", "Zg=="}, Case{"fo", "Zm8="}, Case{"foo", "Zm9v"},
+          Case{"foobar", "Zm9vYmFy"}, Case{std::string("\xff\x00\x80", 3), "/wCA"}}) {
         const auto* b = reinterpret_cast<const unsigned char*>(c.bytes.data());
         EXPECT_EQ(Lv2Ttl::base64(std::span(b, c.bytes.size())), c.encoded);
     }

@@ -114,13 +114,17 @@ std::vector<unsigned char> oldProgram() {
     std::memcpy(chunk.data() + 4, "Old Program", 12);
     for (int i = 0; i < 51; ++i) putFloat(chunk, 28 + 4 * static_cast<std::size_t>(i), 0.25f);
     for (int r = 0; r < 7; ++r) {
-        for (int c = 0; c < 4; ++c) putInt(chunk, 232 + 16 * static_cast<std::size_t>(r) + 4 * static_cast<std::size_t>(c), r + 10 * c);
+        for (int c = 0; c < 4; ++c)
+            putInt(chunk, 232 + 16 * static_cast<std::size_t>(r) + 4 * static_cast<std::size_t>(c),
+                   r + 10 * c);
     }
     for (int t = 0; t < 4; ++t) {
         const std::size_t base = 344 + 1200 * static_cast<std::size_t>(t);
         putInt(chunk, base, 0), putFloat(chunk, base + 4, 0.0f), putInt(chunk, base + 8, 3);
-        putInt(chunk, base + 12, 4000), putFloat(chunk, base + 16, 0.5f), putInt(chunk, base + 20, 2);
-        putInt(chunk, base + 24, 8192), putFloat(chunk, base + 28, 0.0f), putInt(chunk, base + 32, 3);
+        putInt(chunk, base + 12, 4000), putFloat(chunk, base + 16, 0.5f),
+            putInt(chunk, base + 20, 2);
+        putInt(chunk, base + 24, 8192), putFloat(chunk, base + 28, 0.0f),
+            putInt(chunk, base + 32, 3);
         putInt(chunk, 5144 + 4 * static_cast<std::size_t>(t), 3);
     }
     return chunk;

@@ -32,8 +32,13 @@ TEST(StartUp, VelocityMaps) {
     const struct {
         int map, velocity;
         double value;
-    } cases[] = {{0, 0, 1.0},   {0, 127, 1.0}, {1, 127, 1.0},          {1, 0, 0.0},
-                 {2, 0, 1.0},   {2, 127, 0.0}, {1, 64, 64 * 0.007874015748031496},
+    } cases[] = {{0, 0, 1.0},
+                 {0, 127, 1.0},
+                 {1, 127, 1.0},
+                 {1, 0, 0.0},
+                 {2, 0, 1.0},
+                 {2, 127, 0.0},
+                 {1, 64, 64 * 0.007874015748031496},
                  {2, 100, 27 * 0.007874015748031496}};
     for (const auto& c : cases) {
         EXPECT_EQ(m->velocityValue(c.map, c.velocity), c.value) << c.map << " " << c.velocity;
@@ -110,7 +115,7 @@ TEST(Programs, SwitchStoresEditedPointsAndLoadsTheNewOnes) {
     m->switchProgram(5);
     EXPECT_EQ(m->getCurrentProgram(), 5);
     EXPECT_EQ(m->program(0).pointCounts[0], 6);  // the square's points were stored
-    EXPECT_EQ(m->points(0).size(), 5);          // program 5 still has its initial points
+    EXPECT_EQ(m->points(0).size(), 5);           // program 5 still has its initial points
     m->switchProgram(0);
     EXPECT_EQ(m->points(0).size(), 6);
     for (int bad : {-1, 32, 1 << 30}) {
@@ -152,11 +157,12 @@ TEST(Parameters, EnumValuesDecodeIntoChoices) {
         int param;
         float value;
         int choice;
-    } cases[] = {{0, 1.0f, 9},  {0, 0.0f, 0}, {0, 0.1f, 0}, {3, 0.5f, 4},   {8, 0.99f, 4},
-                 {8, 0.2f, 0},  {14, 0.6f, 2}, {15, 1.0f, 5}, {5, 0.5f, 1},  {0, 9.5f / 13, 7},
-                 {3, 5.5f / 12, 3}, {2, 7.5f / 13, 5}};
+    } cases[] = {{0, 1.0f, 9},  {0, 0.0f, 0},      {0, 0.1f, 0},      {3, 0.5f, 4},
+                 {8, 0.99f, 4}, {8, 0.2f, 0},      {14, 0.6f, 2},     {15, 1.0f, 5},
+                 {5, 0.5f, 1},  {0, 9.5f / 13, 7}, {3, 5.5f / 12, 3}, {2, 7.5f / 13, 5}};
     for (const auto& c : cases) {
-        EXPECT_EQ(m->applyEnumValue(c.param, c.value).choice, c.choice) << c.param << " " << c.value;
+        EXPECT_EQ(m->applyEnumValue(c.param, c.value).choice, c.choice)
+            << c.param << " " << c.value;
         EXPECT_EQ(m->readChoice(c.param), c.choice);
     }
 }
@@ -208,7 +214,8 @@ TEST(Levels, DisplaySpectrumFollowsTheVisibleWavetable) {
         EXPECT_EQ(initialSpectrum[static_cast<std::size_t>(k + 128)], 0.0f);
     }
     m->switchProgram(1);  // renders all four wavetables; the spectrum still shows wavetable 2
-    EXPECT_EQ(std::vector<float>(m->displaySpectrum(), m->displaySpectrum() + 256), initialSpectrum);
+    EXPECT_EQ(std::vector<float>(m->displaySpectrum(), m->displaySpectrum() + 256),
+              initialSpectrum);
 }
 
 }  // namespace

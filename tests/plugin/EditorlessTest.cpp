@@ -28,11 +28,11 @@ std::vector<float> playEdited(const PluginHost& host) {
     host.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
     host.dispatch(effMainsChanged, 0, 1);
     host.dispatch(effSetProgram, 0, 5);
-    host.setParam(0, 8.5f / 13);  // "saw"
-    host.setParam(1, 3.5f / 13);  // "wavetable 2"
-    host.setParam(3, 11.5f / 12); // "24dB lp"
-    host.setParam(14, 0.3f);      // "2"
-    host.setParam(15, 1.0f);      // "cubic, bandlimited"
+    host.setParam(0, 8.5f / 13);   // "saw"
+    host.setParam(1, 3.5f / 13);   // "wavetable 2"
+    host.setParam(3, 11.5f / 12);  // "24dB lp"
+    host.setParam(14, 0.3f);       // "2"
+    host.setParam(15, 1.0f);       // "cubic, bandlimited"
     std::vector<float> left, right;
     host.render({{kNoteOn, 48, 100, 0}, {kNoteOn, 67, 80, 31}}, 2048, left, right);
     std::vector<float> all = left;

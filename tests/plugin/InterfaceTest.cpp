@@ -49,8 +49,8 @@ TEST(Identity, CanDoAnswers) {
     const struct {
         const char* text;
         VstIntPtr answer;
-    } cases[] = {{"receiveVstEvents", 1},  {"receiveVstMidiEvent", 1}, {"midiProgramNames", -1},
-                 {"sendVstMidiEvent", 0},  {"sendVstEvents", 0},       {"", 0},
+    } cases[] = {{"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"midiProgramNames", -1},
+                 {"sendVstMidiEvent", 0}, {"sendVstEvents", 0},       {"", 0},
                  {"receiveVstEventsX", 0}};
     for (const auto& c : cases) {
         char text[64];
@@ -91,17 +91,58 @@ TEST(Host, ResumeAsksForMidiAndAutomationReachesTheHost) {
     EXPECT_TRUE(host.calls.empty());
 }
 
-const char* const kNames[52] = {
-    "Osc1 Type", "Osc2 Type", "Osc3 Type", "Filter1 Type", "Filter2 Type",
-    "Vol-EG Velocity-Map-Type", "EG1 Velocity-Map-Type", "EG2 Velocity-Map-Type", "LFO1 Type",
-    "LFO2 Type", "LFO1 Velocity-Map-Type", "LFO2 Velocity-Map-Type", "Master-LFO1 Type",
-    "Master-LFO2 Type", "Visible Wavetable", "Interpolation Type", "OSC1 Volume", "OSC2 Volume",
-    "OSC3 Volume", "OSC1 Pan", "OSC2 Pan", "OSC3 Pan", "OSC1 Pitch", "OSC2 Pitch", "OSC3 Pitch",
-    "OSC1 Detune", "OSC2 Detune", "OSC3 Detune", "Filter1 Cutoff", "Filter2 Cutoff",
-    "Filter1 Resonance", "Filter2 Resonance", "Vol-EG Attack", "Vol-EG Hold", "Vol-EG Decay",
-    "Vol-EG Sustain", "Vol-EG Release", "EG1 Attack", "EG2 Attack", "EG1 Hold", "EG2 Hold",
-    "EG1 Decay", "EG2 Decay", "EG1 Sustain", "EG2 Sustain", "EG1 Release", "EG2 Release",
-    "LFO1 Speed", "LFO2 Speed", "Master-LFO1 Speed", "Master-LFO2 Speed", "Master Volume"};
+const char* const kNames[52] = {"Osc1 Type",
+                                "Osc2 Type",
+                                "Osc3 Type",
+                                "Filter1 Type",
+                                "Filter2 Type",
+                                "Vol-EG Velocity-Map-Type",
+                                "EG1 Velocity-Map-Type",
+                                "EG2 Velocity-Map-Type",
+                                "LFO1 Type",
+                                "LFO2 Type",
+                                "LFO1 Velocity-Map-Type",
+                                "LFO2 Velocity-Map-Type",
+                                "Master-LFO1 Type",
+                                "Master-LFO2 Type",
+                                "Visible Wavetable",
+                                "Interpolation Type",
+                                "OSC1 Volume",
+                                "OSC2 Volume",
+                                "OSC3 Volume",
+                                "OSC1 Pan",
+                                "OSC2 Pan",
+                                "OSC3 Pan",
+                                "OSC1 Pitch",
+                                "OSC2 Pitch",
+                                "OSC3 Pitch",
+                                "OSC1 Detune",
+                                "OSC2 Detune",
+                                "OSC3 Detune",
+                                "Filter1 Cutoff",
+                                "Filter2 Cutoff",
+                                "Filter1 Resonance",
+                                "Filter2 Resonance",
+                                "Vol-EG Attack",
+                                "Vol-EG Hold",
+                                "Vol-EG Decay",
+                                "Vol-EG Sustain",
+                                "Vol-EG Release",
+                                "EG1 Attack",
+                                "EG2 Attack",
+                                "EG1 Hold",
+                                "EG2 Hold",
+                                "EG1 Decay",
+                                "EG2 Decay",
+                                "EG1 Sustain",
+                                "EG2 Sustain",
+                                "EG1 Release",
+                                "EG2 Release",
+                                "LFO1 Speed",
+                                "LFO2 Speed",
+                                "Master-LFO1 Speed",
+                                "Master-LFO2 Speed",
+                                "Master Volume"};
 
 TEST(Parameters, NamesLabelsAndAutomation) {
     PluginHost host;
@@ -110,7 +151,8 @@ TEST(Parameters, NamesLabelsAndAutomation) {
         EXPECT_EQ(host.paramLabel(i), i < 16 ? "[type]" : "[value]") << i;
         EXPECT_EQ(host.dispatch(effCanBeAutomated, i), 1) << i;
     }
-    for (int i : {-1, 52, 53, 1000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    for (int i :
+         {-1, 52, 53, 1000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
         EXPECT_EQ(host.paramName(i), "Error!") << i;
         EXPECT_EQ(host.dispatch(effCanBeAutomated, i), 0) << i;
         EXPECT_EQ(host.param(i), 0.0f) << i;
@@ -132,8 +174,9 @@ TEST(Parameters, ValuesAreStoredPerProgram) {
 TEST(Parameters, NonFiniteValuesAreRefused) {
     PluginHost host;
     host.setParam(51, 0.25f);
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                      -std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
         host.setParam(51, bad);
         EXPECT_EQ(host.param(51), 0.25f);
         host.setParam(0, bad);
@@ -146,8 +189,11 @@ TEST(Parameters, DisplayOfContinuousValues) {
     const struct {
         float value;
         const char* text;
-    } cases[] = {{0.5f, "0.500000"}, {0.25f, "0.250000"}, {1.0f, "1.000000"},
-                 {0.0f, "0.000000"}, {0.7f, "0.699999"}};  // the fraction is truncated
+    } cases[] = {{0.5f, "0.500000"},
+                 {0.25f, "0.250000"},
+                 {1.0f, "1.000000"},
+                 {0.0f, "0.000000"},
+                 {0.7f, "0.699999"}};  // the fraction is truncated
     for (const auto& c : cases) {
         host.setParam(20, c.value);
         EXPECT_EQ(host.paramDisplay(20), c.text) << c.value;
@@ -163,11 +209,21 @@ TEST(Parameters, DisplayOfEnumeratedValuesFollowsTheDecoding) {
         float value;
         const char* text;
     } cases[] = {
-        {0, 1.0f, "gaussian noise"}, {0, 0.0f, "off"},          {0, 0.1f, "off"},
-        {0, 9.5f / 13, "square"},    {3, 0.5f, "12dB hp"},       {3, 5.5f / 12, "12dB lp"},
-        {3, 1.0f, "24dB lp"},        {8, 0.99f, "triangle"},     {8, 0.2f, "off"},
-        {14, 0.6f, "3"},             {5, 0.5f, "0 - 127"},       {15, 1.0f, "cubic, bandlimited"},
-        {15, 0.0f, "none with aliasing"}, {1, 2.0f, "gaussian noise"}, {1, -1.0f, "off"},
+        {0, 1.0f, "gaussian noise"},
+        {0, 0.0f, "off"},
+        {0, 0.1f, "off"},
+        {0, 9.5f / 13, "square"},
+        {3, 0.5f, "12dB hp"},
+        {3, 5.5f / 12, "12dB lp"},
+        {3, 1.0f, "24dB lp"},
+        {8, 0.99f, "triangle"},
+        {8, 0.2f, "off"},
+        {14, 0.6f, "3"},
+        {5, 0.5f, "0 - 127"},
+        {15, 1.0f, "cubic, bandlimited"},
+        {15, 0.0f, "none with aliasing"},
+        {1, 2.0f, "gaussian noise"},
+        {1, -1.0f, "off"},
     };
     for (const auto& c : cases) {
         host.setParam(c.param, c.value);
@@ -184,8 +240,13 @@ TEST(Parameters, ValuesOutsideTheRangeAreStoredClamped) {
         float value;
         float stored;
     } cases[] = {
-        {20, -0.25f, 0.0f}, {20, 1.5f, 1.0f},     {51, 1e30f, 1.0f}, {51, -1e-30f, 0.0f},
-        {28, 0.999f, 0.999f}, {3, 7.0f, 1.0f},    {14, -3.0f, 0.0f},
+        {20, -0.25f, 0.0f},
+        {20, 1.5f, 1.0f},
+        {51, 1e30f, 1.0f},
+        {51, -1e-30f, 0.0f},
+        {28, 0.999f, 0.999f},
+        {3, 7.0f, 1.0f},
+        {14, -3.0f, 0.0f},
         {33, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min()},
     };
     for (const auto& c : cases) {
@@ -255,10 +316,10 @@ TEST(Chunks, SizesAndTags) {
 
 TEST(Requests, NullPointersAreIgnored) {
     PluginHost host;
-    for (VstInt32 opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay, effGetEffectName,
-                            effGetVendorString, effGetProductString, effProcessEvents,
-                            effGetChunk, effSetChunk, effEditGetRect, effEditOpen,
-                            effString2Parameter, effVendorSpecific}) {
+    for (VstInt32 opcode :
+         {effGetParamName, effGetParamLabel, effGetParamDisplay, effGetEffectName,
+          effGetVendorString, effGetProductString, effProcessEvents, effGetChunk, effSetChunk,
+          effEditGetRect, effEditOpen, effString2Parameter, effVendorSpecific}) {
         host.dispatch(opcode, 0, 0, nullptr);
     }
     EXPECT_EQ(host.dispatch(effEditGetRect, 0, 0, nullptr), 0);

@@ -23,8 +23,8 @@ public:
         model.initProgram(0);
         model.loadPoints();
         dispatch(effSetProgram, 0, 0);
-        setParam(0, 8.5f / 13);   // "saw"
-        setParam(36, 0.05f);      // a short release
+        setParam(0, 8.5f / 13);  // "saw"
+        setParam(36, 0.05f);     // a short release
         dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
         dispatch(effSetBlockSize, 0, announcedBlock);
         dispatch(effMainsChanged, 0, 1);
@@ -48,7 +48,8 @@ std::vector<PluginHost::Midi> denseChords(int chords, int spacing, int releaseAt
         }
     }
     for (int c = 0; c < chords; ++c) {
-        for (int n = 0; n < 128; ++n) events.push_back({kNoteOff, static_cast<unsigned char>(n), 0, releaseAt});
+        for (int n = 0; n < 128; ++n)
+            events.push_back({kNoteOff, static_cast<unsigned char>(n), 0, releaseAt});
     }
     return events;
 }
@@ -65,7 +66,8 @@ std::vector<float> playThenListen(Synth& host, const std::vector<PluginHost::Mid
 
 double peak(const std::vector<float>& v, std::size_t from = 0, std::size_t to = SIZE_MAX) {
     double p = 0;
-    for (std::size_t i = from; i < std::min(to, v.size()); ++i) p = std::max(p, std::fabs(double(v[i])));
+    for (std::size_t i = from; i < std::min(to, v.size()); ++i)
+        p = std::max(p, std::fabs(double(v[i])));
     return p;
 }
 
@@ -111,7 +113,8 @@ TEST(Render, LongHostBlocksEqualShortOnes) {
     longBlocks.render(events, 8192, l, r);
     std::vector<float> l1, r1, l2, r2;
     shortBlocks.render({events[0]}, 4096, l1, r1);
-    shortBlocks.render({{kNoteOn, 67, 80, 5000 - 4096}, {kNoteOff, 60, 0, 7000 - 4096}}, 4096, l2, r2);
+    shortBlocks.render({{kNoteOn, 67, 80, 5000 - 4096}, {kNoteOff, 60, 0, 7000 - 4096}}, 4096, l2,
+                       r2);
     l1.insert(l1.end(), l2.begin(), l2.end());
     r1.insert(r1.end(), r2.begin(), r2.end());
     EXPECT_EQ(l, l1);
@@ -170,7 +173,8 @@ TEST(Render, AllNotesOffControllers) {
 TEST(Render, ThirtyThirdNoteIsIgnored) {
     Synth with32, with33;
     std::vector<PluginHost::Midi> notes;
-    for (int n = 0; n < 32; ++n) notes.push_back({kNoteOn, static_cast<unsigned char>(40 + n), 100, 0});
+    for (int n = 0; n < 32; ++n)
+        notes.push_back({kNoteOn, static_cast<unsigned char>(40 + n), 100, 0});
     std::vector<float> a, ar, b, br;
     with32.render(notes, 512, a, ar);
     notes.push_back({kNoteOn, 100, 100, 0});
@@ -195,8 +199,8 @@ TEST(Render, DenseChordsInOneBlockAllEnd) {
         const std::vector<float> all =
             playThenListen(dense, denseChords(c.chords, c.spacing, c.releaseAt), c.block);
         // One note started and released with the first chord ends where every voice should.
-        const std::vector<float> one = playThenListen(
-            single, {{kNoteOn, 0, 100, 0}, {kNoteOff, 0, 0, c.releaseAt}}, c.block);
+        const std::vector<float> one =
+            playThenListen(single, {{kNoteOn, 0, 100, 0}, {kNoteOff, 0, 0, c.releaseAt}}, c.block);
         const std::size_t end = soundingFrames(one);
         EXPECT_GT(end, static_cast<std::size_t>(c.releaseAt)) << c.name;
         EXPECT_GT(peak(all, 0, static_cast<std::size_t>(c.releaseAt)), 0.0) << c.name;

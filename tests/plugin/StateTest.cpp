@@ -27,7 +27,8 @@ std::vector<float> play(const PluginHost& host) {
                 right);
     all = left;
     all.insert(all.end(), right.begin(), right.end());
-    host.render({{kNoteOff, 48, 0, 5}, {kNoteOff, 55, 0, 6}, {kNoteOff, 64, 0, 7}}, 4096, left, right);
+    host.render({{kNoteOff, 48, 0, 5}, {kNoteOff, 55, 0, 6}, {kNoteOff, 64, 0, 7}}, 4096, left,
+                right);
     all.insert(all.end(), left.begin(), left.end());
     return all;
 }
@@ -37,8 +38,8 @@ void edit(PluginHost& host) {
     host.dispatch(effSetProgram, 0, 3);
     char name[] = "Edited Sound";
     host.dispatch(effSetProgramName, 0, 0, name);
-    host.setParam(0, 7.5f / 13);   // "sine"
-    host.setParam(1, 2.5f / 13);   // "wavetable 1"
+    host.setParam(0, 7.5f / 13);  // "sine"
+    host.setParam(1, 2.5f / 13);  // "wavetable 1"
     host.setParam(22, 0.6f);
     SynthModel& model = static_cast<Vornalux*>(host.effect()->object)->getModel();
     model.presetPulse();  // edited points, not yet stored in the record
@@ -111,8 +112,8 @@ TEST(State, BankWithDamagedInnerTagsGivesLoadablePrograms) {
 TEST(State, AudioCallsAllocateNothing) {
     PluginHost host;
     edit(host);
-    host.setParam(3, 1.0f);   // "24dB lp"
-    host.setParam(4, 5.5f / 12);  // "12dB lp"
+    host.setParam(3, 1.0f);                // "24dB lp"
+    host.setParam(4, 5.5f / 12);           // "12dB lp"
     std::vector<VstMidiEvent> midi(5000);  // more than the queue holds: the full-queue path too
     std::vector<char> listBytes(sizeof(VstEvents) + midi.size() * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(listBytes.data());

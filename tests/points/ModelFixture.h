@@ -24,7 +24,11 @@ inline std::vector<float> levelOf(const SynthModel& m, int wavetable) {
 
 // The initial cycle: (0, 0, 3), (2047, 1, 1), (4095, 0, 3), (6143, -1, 1), (8192, 0, 3).
 const std::vector<PointTuple> kInitialCycle = {  // one copy per test file
-    {0, 0.0f, 3}, {2047, 1.0f, 1}, {4095, 0.0f, 3}, {6143, -1.0f, 1}, {8192, 0.0f, 3}};
+    {0, 0.0f, 3},
+    {2047, 1.0f, 1},
+    {4095, 0.0f, 3},
+    {6143, -1.0f, 1},
+    {8192, 0.0f, 3}};
 
 class ModelTest : public ::testing::Test {
 protected:

@@ -73,8 +73,8 @@ TEST_F(PointEdit, AFullSetRefusesThe101stPointWithoutRendering) {
 TEST_F(PointEdit, EraseRemovesAnInteriorPointAndKeepsTheEnds) {
     m->erasePoint(set(0).find(2047));
     EXPECT_EQ(pointsOf(m->points(0)),
-              (std::vector<PointTuple>{{0, 0.0f, 3}, {4095, 0.0f, 3}, {6143, -1.0f, 1},
-                                       {8192, 0.0f, 3}}));
+              (std::vector<PointTuple>{
+                  {0, 0.0f, 3}, {4095, 0.0f, 3}, {6143, -1.0f, 1}, {8192, 0.0f, 3}}));
     const auto level = levelOf(*m, 0);  // the positive half is gone: flat between sharp zeros
     for (int k = 0; k <= 16380; ++k) ASSERT_EQ(level[k], 0.0f) << k;
     m->erasePoint(set(0).first());
@@ -141,16 +141,15 @@ TEST_P(InteriorLevelEdit, ChangesEveryPointButTheEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, InteriorLevelEdit,
-    ::testing::Values(
-        LevelEdit{"invert", &SynthModel::invertPoints, [](float y) { return -y; }},
-        LevelEdit{"shrink", &SynthModel::shrinkPoints,
-                  [](float y) { return y * 0.9090908765792847f; }},
-        // 0.95 and -0.95 grow past the range and are held at 1 and -1.
-        LevelEdit{"grow", &SynthModel::growPoints,
-                  [](float y) {
-                      const float grown = y * 1.100000023841858f;
-                      return grown > 1.0f ? 1.0f : (grown < -1.0f ? -1.0f : grown);
-                  }}),
+    ::testing::Values(LevelEdit{"invert", &SynthModel::invertPoints, [](float y) { return -y; }},
+                      LevelEdit{"shrink", &SynthModel::shrinkPoints,
+                                [](float y) { return y * 0.9090908765792847f; }},
+                      // 0.95 and -0.95 grow past the range and are held at 1 and -1.
+                      LevelEdit{"grow", &SynthModel::growPoints,
+                                [](float y) {
+                                    const float grown = y * 1.100000023841858f;
+                                    return grown > 1.0f ? 1.0f : (grown < -1.0f ? -1.0f : grown);
+                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PointEdit, GrowHoldsTheLevelAtPlusAndMinusOne) {
@@ -203,17 +202,20 @@ TEST_P(Presets, RenderAsClearingAndInsertingOneByOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, Presets,
-    ::testing::Values(
-        Preset{"clear", &SynthModel::clearPoints, {}},
-        Preset{"sine", &SynthModel::presetSine,
-               {{2047, 1.0f, 1}, {4095, 0.0f, 3}, {6143, -1.0f, 1}}},
-        Preset{"saw", &SynthModel::presetSaw, {{1, 1.0f, 3}, {8191, -1.0f, 3}}},
-        Preset{"square", &SynthModel::presetSquare,
-               {{1, 1.0f, 3}, {4096, 1.0f, 3}, {4097, -1.0f, 3}, {8191, -1.0f, 3}}},
-        Preset{"pulse", &SynthModel::presetPulse,
-               {{1, 1.0f, 3}, {819, 1.0f, 3}, {820, -1.0f, 3}, {8191, -1.0f, 3}}},
-        Preset{"triangle", &SynthModel::presetTriangle,
-               {{2047, 1.0f, 3}, {4095, 0.0f, 3}, {6143, -1.0f, 3}}}),
+    ::testing::Values(Preset{"clear", &SynthModel::clearPoints, {}},
+                      Preset{"sine",
+                             &SynthModel::presetSine,
+                             {{2047, 1.0f, 1}, {4095, 0.0f, 3}, {6143, -1.0f, 1}}},
+                      Preset{"saw", &SynthModel::presetSaw, {{1, 1.0f, 3}, {8191, -1.0f, 3}}},
+                      Preset{"square",
+                             &SynthModel::presetSquare,
+                             {{1, 1.0f, 3}, {4096, 1.0f, 3}, {4097, -1.0f, 3}, {8191, -1.0f, 3}}},
+                      Preset{"pulse",
+                             &SynthModel::presetPulse,
+                             {{1, 1.0f, 3}, {819, 1.0f, 3}, {820, -1.0f, 3}, {8191, -1.0f, 3}}},
+                      Preset{"triangle",
+                             &SynthModel::presetTriangle,
+                             {{2047, 1.0f, 3}, {4095, 0.0f, 3}, {6143, -1.0f, 3}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PointEdit, EditsActOnTheVisibleWavetableClampedToTheFour) {
@@ -275,22 +277,24 @@ TEST_F(PointEdit, NoEditMovesOrDeletesTheEndPoints) {
         [&] { m->presetSine(); },
         [&] { m->presetPulse(); },
         [&] { m->clearPoints(); },
-        [&] { m->copyPoints(); m->pastePoints(); },
+        [&] {
+            m->copyPoints();
+            m->pastePoints();
+        },
     };
     fillAsymmetric(*m);
     for (std::size_t i = 0; i < edits.size(); ++i) {
         edits[i]();
         EXPECT_EQ(pointsOf(m->points(0)).front(), (PointTuple{0, 0.0f, 3})) << "edit " << i;
-        EXPECT_EQ(pointsOf(m->points(0)).back(), (PointTuple{kPointXMax, 0.0f, 3}))
-            << "edit " << i;
+        EXPECT_EQ(pointsOf(m->points(0)).back(), (PointTuple{kPointXMax, 0.0f, 3})) << "edit " << i;
     }
 }
 
 TEST_F(PointEdit, StorePointsWritesEachSetInAscendingX) {
     edit(1);
-    m->clearPoints();                // wavetable 2: two points
+    m->clearPoints();  // wavetable 2: two points
     edit(3);
-    m->insertPoint(5000, 0.5f, 2);   // wavetable 4: seven points, inserted out of order
+    m->insertPoint(5000, 0.5f, 2);  // wavetable 4: seven points, inserted out of order
     m->insertPoint(100, -0.5f, 1);
     m->storePoints(0);
 

@@ -97,8 +97,8 @@ TEST_F(SplineRender, FullSharpSetPassesThroughEveryPoint) {
     // from the point at x = 8036, y = 0.98 (624 samples away).
     EXPECT_GT(level[kSize - 1], 0.0f);
     EXPECT_LE(level[kSize - 1], 0.98f / 624.0f);
-    EXPECT_TRUE(std::all_of(level.begin(), level.end(),
-                            [](float v) { return v >= -1.0f && v <= 1.0f; }));
+    EXPECT_TRUE(
+        std::all_of(level.begin(), level.end(), [](float v) { return v >= -1.0f && v <= 1.0f; }));
 }
 
 TEST_F(SplineRender, OddSetsStayInsideTheTable) {

@@ -175,17 +175,17 @@ TEST_F(AudioThreadLock, AutomationBuildsNoTableOnTheAudioThread) {
 
 TEST_F(AudioThreadLock, ProgramSwitchIsHandedToTheWorker) {
     const float value = model.program(7).params[20];
-    onAudioThread(
-        [&] { host.dispatch(effSetProgram, 0, 7); },
-        [&] {
-            EXPECT_EQ(model.getCurrentProgram(), 0) << "no switch under another's lock";
-            EXPECT_EQ(host.dispatch(effGetProgram), 7) << "the requested program is reported";
-        },
-        [&] {
-            EXPECT_EQ(model.getCurrentProgram(), 7);
-            EXPECT_EQ(host.dispatch(effGetProgram), 7);
-            EXPECT_EQ(host.param(20), value);
-        });
+    onAudioThread([&] { host.dispatch(effSetProgram, 0, 7); },
+                  [&] {
+                      EXPECT_EQ(model.getCurrentProgram(), 0) << "no switch under another's lock";
+                      EXPECT_EQ(host.dispatch(effGetProgram), 7)
+                          << "the requested program is reported";
+                  },
+                  [&] {
+                      EXPECT_EQ(model.getCurrentProgram(), 7);
+                      EXPECT_EQ(host.dispatch(effGetProgram), 7);
+                      EXPECT_EQ(host.param(20), value);
+                  });
 }
 
 TEST_F(AudioThreadLock, ChunkCallsDoNotWait) {
@@ -199,8 +199,8 @@ TEST_F(AudioThreadLock, ChunkCallsDoNotWait) {
     VstIntPtr loaded = -1, readWhileBusy = -1, readWhenFree = -1;
     onAudioThread(
         [&] {
-            loaded = host.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(other.size()),
-                                   other.data());
+            loaded =
+                host.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(other.size()), other.data());
             void* out = nullptr;
             readWhileBusy = host.dispatch(effGetChunk, 0, 0, &out);
         },
@@ -233,8 +233,8 @@ TEST_F(AudioThreadLock, OneThreadHostCallsTakeEffectAtOnce) {
         host.dispatch(effSetProgram, 0, round % 4);
         EXPECT_EQ(model.getCurrentProgram(), round % 4) << round;
         host.setParam(kVisibleWavetable, 0.6f);
-        EXPECT_EQ(host.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(preset.size()), preset.data()),
-                  1)
+        EXPECT_EQ(
+            host.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(preset.size()), preset.data()), 1)
             << round;
         EXPECT_EQ(host.dispatch(effGetChunk, 1, 0, &data), size) << round;
     }

@@ -338,18 +338,42 @@ private:
 
     void pointTool() {
         switch (random() % 12) {
-        case 0: model.presetSine(); break;
-        case 1: model.presetSaw(); break;
-        case 2: model.presetSquare(); break;
-        case 3: model.presetPulse(); break;
-        case 4: model.presetTriangle(); break;
-        case 5: model.mirrorPoints(); break;
-        case 6: model.invertPoints(); break;
-        case 7: model.shrinkPoints(); break;
-        case 8: model.growPoints(); break;
-        case 9: model.clearPoints(); break;
-        case 10: model.copyPoints(); break;
-        default: model.pastePoints(); break;
+        case 0:
+            model.presetSine();
+            break;
+        case 1:
+            model.presetSaw();
+            break;
+        case 2:
+            model.presetSquare();
+            break;
+        case 3:
+            model.presetPulse();
+            break;
+        case 4:
+            model.presetTriangle();
+            break;
+        case 5:
+            model.mirrorPoints();
+            break;
+        case 6:
+            model.invertPoints();
+            break;
+        case 7:
+            model.shrinkPoints();
+            break;
+        case 8:
+            model.growPoints();
+            break;
+        case 9:
+            model.clearPoints();
+            break;
+        case 10:
+            model.copyPoints();
+            break;
+        default:
+            model.pastePoints();
+            break;
         }
     }
 

@@ -59,9 +59,7 @@ bool equals(const OctaveTable& t, const Level& reference) {
 }
 
 // Build k renders shape k % kShapes: a constant cycle.
-int shapeOf(long k) {
-    return static_cast<int>(k % kShapes);
-}
+int shapeOf(long k) { return static_cast<int>(k % kShapes); }
 
 struct ReaderFindings {
     long blocks = 0;

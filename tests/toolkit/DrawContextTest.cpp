@@ -57,8 +57,7 @@ TEST(DrawContext, SteepLineHasOnePixelPerRowAndThePenFollows) {
     const PixelSet px = inked(canvas.img);
     for (int y = 1; y <= 12; ++y) {
         int count = 0;
-        for (const auto& p : px)
-            count += p.second == y ? 1 : 0;
+        for (const auto& p : px) count += p.second == y ? 1 : 0;
         EXPECT_EQ(count, 1) << "row " << y;
     }
     EXPECT_TRUE(px.count({2, 1}) && px.count({5, 13}) && px.count({9, 13}));

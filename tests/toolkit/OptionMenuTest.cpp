@@ -14,8 +14,7 @@ protected:
     COptionMenu menu{CRect(10, 10, 60, 24), &listener, 4, nullptr, kCheckStyle};
 
     void SetUp() override {
-        for (const char* e : {"off", "-", "one", "two", "-", "three"})
-            menu.addEntry(e);
+        for (const char* e : {"off", "-", "one", "two", "-", "three"}) menu.addEntry(e);
         frame.addView(&menu);
         frame.idle();
     }
@@ -47,8 +46,7 @@ TEST_F(OptionMenuTest, ListOpensBelowTheMenuAndStaysInsideTheFrame) {
     EXPECT_EQ(menu.popupRect().top, 24);
     EXPECT_LT(menu.popupItemRect(1).height(), menu.popupItemRect(0).height());
     COptionMenu low(CRect(150, 190, 190, 200), nullptr, 0);
-    for (int i = 0; i < 5; ++i)
-        low.addEntry("entry");
+    for (int i = 0; i < 5; ++i) low.addEntry("entry");
     frame.addView(&low);
     EXPECT_LE(low.popupRect().bottom, 200);
     EXPECT_LE(low.popupRect().right, 200);

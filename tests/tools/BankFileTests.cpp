@@ -69,7 +69,7 @@ Bytes programChunk(const ProgramRecord& program) {
     return chunk;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BankFile, FactoryBankHasTheExactLayout) {
     const auto programs = factoryPrograms();
@@ -201,7 +201,7 @@ TEST(BankFile, RefusesWhatIsNoProgramOrBank) {
     ASSERT_EQ(programs.size(), static_cast<std::size_t>(kNumPrograms));
     const Bytes bank = encodeBankFile(std::span<const ProgramRecord, kNumPrograms>(programs));
     Bytes longChunkSize = bank;
-    longChunkSize[159] += 1; // declares one byte more than the file holds
+    longChunkSize[159] += 1;  // declares one byte more than the file holds
     Bytes paramBank = bank;
     std::memcpy(paramBank.data() + 8, "FxBk", 4);
     Bytes wrongTag = bank;

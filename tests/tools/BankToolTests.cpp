@@ -68,7 +68,7 @@ protected:
     fs::path dir;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BankToolTest, CompilesTheFactoryFolderAndDecompilesItBack) {
     const fs::path bank = dir / "factory.fxb";

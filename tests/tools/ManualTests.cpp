@@ -23,7 +23,7 @@ int countOf(const std::string& text, const std::string& what) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Manual, GeneratedTablesMatchTheCode) {
     const std::string manual = committedManual();
@@ -39,7 +39,7 @@ TEST(Manual, GeneratedTablesMatchTheCode) {
 TEST(Manual, TablesCoverEveryParameterAndProgram) {
     std::string error;
     const std::string parameters = manualSection("parameters", VORNALUX_FACTORY_DIR, error);
-    EXPECT_EQ(countOf(parameters, "\n| "), 52); // rows below the header
+    EXPECT_EQ(countOf(parameters, "\n| "), 52);  // rows below the header
     EXPECT_NE(parameters.find("| 51 | \"Master Volume\" | 095 |"), std::string::npos);
     const std::string bank = manualSection("bank", VORNALUX_FACTORY_DIR, error);
     EXPECT_TRUE(error.empty()) << error;
@@ -65,10 +65,10 @@ TEST(Manual, BrokenMarkersAreRefused) {
     ASSERT_TRUE(refreshManual(good, VORNALUX_FACTORY_DIR, refreshed, error)) << error;
     EXPECT_EQ(refreshed.find("OLD TABLE"), std::string::npos);
     const std::string cases[] = {
-        "",                                                          // no markers at all
-        good.substr(good.find("<!-- generated: lists")),             // a part missing
-        good + "<!-- generated: bank -->\n",                         // a part twice
-        std::string(good).replace(good.find("<!-- end generated: units -->"), 29, ""), // no end
+        "",                                               // no markers at all
+        good.substr(good.find("<!-- generated: lists")),  // a part missing
+        good + "<!-- generated: bank -->\n",              // a part twice
+        std::string(good).replace(good.find("<!-- end generated: units -->"), 29, ""),  // no end
     };
     for (const std::string& manual : cases) {
         error.clear();

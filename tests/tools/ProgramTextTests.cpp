@@ -52,7 +52,7 @@ bool sameBytes(const ProgramRecord& a, const ProgramRecord& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FactoryTexts, AreThirtyTwoProgramsInCanonicalForm) {
     const auto texts = readFactoryTexts();
@@ -172,7 +172,7 @@ TEST(ProgramText, RoutesAndPointsLandInTheirRows) {
 TEST(ProgramText, FormattedTextReadsBackAsTheSameRecord) {
     ProgramRecord program = initialProgram();
     std::memset(program.name, 0, sizeof program.name);
-    std::strcpy(program.name, "Q\"#\\ \xE9 23 chars long!!!"); // 23 characters
+    std::strcpy(program.name, "Q\"#\\ \xE9 23 chars long!!!");  // 23 characters
     for (int i = 16; i < kNumParams; ++i) program.params[i] = 1.0f / static_cast<float>(i + 3);
     program.params[30] = 1e-7f;
     for (int i = 0; i < kNumEnumParams; ++i) {
@@ -238,7 +238,7 @@ TEST(ProgramText, NotesReadBackAndStayOutOfTheRecord) {
 TEST(ProgramText, RefusesBadInputWithTheLineAndTheReason) {
     std::string hundredAndOne = "[Wavetable 1]\n0 0 3\n";
     for (int j = 1; j < 100; ++j) hundredAndOne += std::to_string(j * 80) + " 0.5 1\n";
-    hundredAndOne += "8192 0 3\n"; // the 101st point, on line 102
+    hundredAndOne += "8192 0 3\n";  // the 101st point, on line 102
 
     struct Case {
         std::string text;
@@ -268,8 +268,8 @@ TEST(ProgramText, RefusesBadInputWithTheLineAndTheReason) {
         {"Range = C2", 1, "a range is two notes"},
         {"Range = C5..C2", 1, "a range is two notes"},
         {"Range = H2..C5", 1, "a range is two notes"},
-        {"Range = C2..Ab9", 1, "a range is two notes"}, // above note 127
-        {"Range = C#2..C5", 1, "a range is two notes"}, // '#' opens a comment
+        {"Range = C2..Ab9", 1, "a range is two notes"},  // above note 127
+        {"Range = C#2..C5", 1, "a range is two notes"},  // '#' opens a comment
         // Oscillator 2 plays +24 and stops following the keyboard at G7.
         {"Range = C2..C8\nOsc2 Type = sine\nOSC2 Pitch = 0.8368", 1,
          "the range reaches C8, but oscillator 2 (transposed 24) stops following the keyboard "

@@ -49,8 +49,8 @@ TEST(ValidateSuite, CleanInstrumentPassesEveryCheck) {
 
 struct FaultCase {
     const char* variant;
-    const char* check;  // the check that must fail
-    const char* reason; // part of its reason
+    const char* check;   // the check that must fail
+    const char* reason;  // part of its reason
 };
 
 class ValidateFault : public testing::TestWithParam<FaultCase> {};
@@ -166,4 +166,4 @@ TEST(ValidateSuite, UnknownCheckNameIsAUsageError) {
     EXPECT_THROW(Host::runValidation(options), Host::UsageError);
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,7 @@ using Host::GuardedBuffer;
 
 TEST(GuardedBuffer, SeesWritesPastTheRoomAndHowFar) {
     const struct {
-        std::size_t written; // bytes written from the start
+        std::size_t written;  // bytes written from the start
         std::size_t overrun;
     } cases[] = {{0, 0}, {1, 0}, {256, 0}, {257, 1}, {300, 44}, {256 + 4096, 4096}};
     for (const auto& c : cases) {
@@ -54,8 +54,7 @@ TEST(FaultList, NamesTheFirstThreeAndCountsTheRest) {
     Host::FaultList faults;
     EXPECT_TRUE(faults.outcome("fine").passed);
     EXPECT_EQ(faults.outcome("fine").detail, "fine");
-    for (const char* f : {"one", "two", "three", "four", "five"})
-        faults.add(f);
+    for (const char* f : {"one", "two", "three", "four", "five"}) faults.add(f);
     const Host::CheckOutcome outcome = faults.outcome("fine");
     EXPECT_FALSE(outcome.passed);
     EXPECT_EQ(outcome.detail, "one; two; three (and 2 more)");
@@ -114,4 +113,4 @@ TEST(ValidateChecks, NamesAreUniqueAndLoadComesFirst) {
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
 
-} // namespace
+}  // namespace

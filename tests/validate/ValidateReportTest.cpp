@@ -16,8 +16,7 @@ using Host::ValidateReport;
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
 }
 
@@ -34,8 +33,7 @@ TEST(ValidateReport, ResultLinesNameStatusAndDetail) {
         {{"program-range", CheckStatus::ExpectedFail, "no range check"},
          "XFAIL program-range: no range check"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Host::resultLine(c.result), c.line);
+    for (const auto& c : cases) EXPECT_EQ(Host::resultLine(c.result), c.line);
 }
 
 TEST(ValidateReport, ExpectedFailuresStayOutOfTheClosingLine) {
@@ -67,7 +65,7 @@ TEST(ValidateReport, JsonCarriesEveryResultAndTheCounts) {
     ValidateReport report;
     report.plugin = "/x/y.so";
     report.effectName = "Name \"quoted\"";
-    report.uniqueId = 0x576D7472; // 'Wmtr'
+    report.uniqueId = 0x576D7472;  // 'Wmtr'
     report.checks = {{"a", CheckStatus::Pass, ""},
                      {"b", CheckStatus::Fail, "why"},
                      {"c", CheckStatus::ExpectedFail, "known"}};
@@ -79,4 +77,4 @@ TEST(ValidateReport, JsonCarriesEveryResultAndTheCounts) {
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
 }
 
-} // namespace
+}  // namespace

@@ -164,20 +164,28 @@ void PrintTo(const PackingCase& c, std::ostream* os) {
 double termAt(const PackingCase& c, int i) {
     const double phase = kTwoPi * c.harmonic * i / c.n;
     switch (c.term) {
-    case Term::Dc: return 1.0;
-    case Term::Nyquist: return i % 2 == 0 ? 1.0 : -1.0;
-    case Term::Cosine: return std::cos(phase);
-    case Term::Sine: return std::sin(phase);
+    case Term::Dc:
+        return 1.0;
+    case Term::Nyquist:
+        return i % 2 == 0 ? 1.0 : -1.0;
+    case Term::Cosine:
+        return std::cos(phase);
+    case Term::Sine:
+        return std::sin(phase);
     }
     return 0.0;
 }
 
 int packedIndex(const PackingCase& c) {
     switch (c.term) {
-    case Term::Dc: return 0;
-    case Term::Nyquist: return c.n / 2;
-    case Term::Cosine: return c.harmonic;
-    case Term::Sine: return c.n / 2 + c.harmonic;
+    case Term::Dc:
+        return 0;
+    case Term::Nyquist:
+        return c.n / 2;
+    case Term::Cosine:
+        return c.harmonic;
+    case Term::Sine:
+        return c.n / 2 + c.harmonic;
     }
     return -1;
 }

@@ -17,12 +17,13 @@ constexpr bool kIs32Bit = sizeof(void*) == 4;
 
 struct Field {
     const char* name;
-    std::size_t offset;   // as this build lays it out
-    std::size_t offset32; // the interface's offset on 32-bit systems
-    std::size_t offset64; // and on 64-bit systems
+    std::size_t offset;    // as this build lays it out
+    std::size_t offset32;  // the interface's offset on 32-bit systems
+    std::size_t offset64;  // and on 64-bit systems
 };
 
-#define VORNALUX_FIELD(record, field, at32, at64) {#field, offsetof(record, field), at32, at64}
+#define VORNALUX_FIELD(record, field, at32, at64)                                                  \
+    { #field, offsetof(record, field), at32, at64 }
 
 void expectLayout(const std::vector<Field>& fields) {
     for (const Field& f : fields) {
@@ -105,9 +106,9 @@ TEST(AbiLayout, PinPropertiesAndEditorRectangle) {
 TEST(FloatingPoint, ArithmeticRoundsToItsOwnType) {
     EXPECT_EQ(FLT_EVAL_METHOD, 0);
     volatile double big = 1e308;
-    EXPECT_EQ(big * 10.0 / 10.0, HUGE_VAL); // no wider exponent range in between
+    EXPECT_EQ(big * 10.0 / 10.0, HUGE_VAL);  // no wider exponent range in between
     volatile double third = 1.0 / 3.0;
-    EXPECT_EQ(third * 3.0 - 1.0, 0.0); // the product rounds to 1 before the subtraction
+    EXPECT_EQ(third * 3.0 - 1.0, 0.0);  // the product rounds to 1 before the subtraction
 }
 
-} // namespace
+}  // namespace

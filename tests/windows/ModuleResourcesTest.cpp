@@ -17,9 +17,9 @@
 namespace {
 
 constexpr std::size_t kBankFileSize = 165412;
-constexpr std::size_t kBankFileHeaderSize = 160; // header before the bank chunk
+constexpr std::size_t kBankFileHeaderSize = 160;  // header before the bank chunk
 constexpr std::size_t kProgramSize = 5164;
-constexpr std::size_t kNameOffset = 4; // in a program record, after its tag
+constexpr std::size_t kNameOffset = 4;  // in a program record, after its tag
 constexpr std::size_t kNameSize = 24;
 constexpr int kNumPrograms = 32;
 
@@ -81,4 +81,4 @@ TEST_F(ModuleResources, PluginStartsWithTheFactoryPrograms) {
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 
-} // namespace
+}  // namespace

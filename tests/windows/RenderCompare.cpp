@@ -19,7 +19,7 @@ enum Status : int { kSame = 0, kDifferent = 1, kUsage = 2 };
 
 struct Audio {
     SF_INFO info{};
-    std::vector<float> samples; // interleaved
+    std::vector<float> samples;  // interleaved
 };
 
 bool readWav(const char* path, Audio& audio) {
@@ -45,7 +45,7 @@ std::int64_t floatSteps(float a, float b) {
     return std::llabs(ordered(a) - ordered(b));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3 || (argc - 3) % 2 != 0) {
@@ -88,9 +88,8 @@ int main(int argc, char** argv) {
         const float a = reference.samples[i], b = other.samples[i];
         if (std::memcmp(&a, &b, sizeof a) == 0) continue;
         ++differing;
-        const double d = std::isfinite(a) && std::isfinite(b)
-                             ? std::fabs(static_cast<double>(a) - b)
-                             : HUGE_VAL;
+        const double d =
+            std::isfinite(a) && std::isfinite(b) ? std::fabs(static_cast<double>(a) - b) : HUGE_VAL;
         if (d > worst || differing == 1) {
             worst = d;
             worstAt = i;
@@ -112,8 +111,8 @@ int main(int argc, char** argv) {
         return kDifferent;
     }
     if (maxDiffering >= 0 && differing > maxDiffering) {
-        std::fprintf(stderr, "windows_render_compare: %s: more than %lld samples differ\n",
-                     argv[2], maxDiffering);
+        std::fprintf(stderr, "windows_render_compare: %s: more than %lld samples differ\n", argv[2],
+                     maxDiffering);
         return kDifferent;
     }
     return kSame;

@@ -110,7 +110,8 @@ void icon(Canvas& c, int action, int ox, int oy) {
         c.line(X(9), Y(5), X(9), Y(8), kInk);
         c.line(X(9), Y(8), X(12), Y(8), kInk);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

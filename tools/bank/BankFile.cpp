@@ -23,16 +23,16 @@ constexpr std::size_t kRowsOffset = 236;
 constexpr std::size_t kPointsOffset = 348;
 constexpr std::size_t kCountsOffset = 5148;
 constexpr std::size_t kPointBytes = 12;
-constexpr std::size_t kRowBytes = 4 * kNumRoutes;                 // one row: a value per route
-constexpr std::size_t kWavetableBytes = kPointBytes * kMaxPoints; // one wavetable's points
+constexpr std::size_t kRowBytes = 4 * kNumRoutes;                  // one row: a value per route
+constexpr std::size_t kWavetableBytes = kPointBytes * kMaxPoints;  // one wavetable's points
 
 // Bank and program file headers.
-constexpr std::size_t kChunkSizeOffset = 156;       // bank file: the chunk's byte count
-constexpr std::size_t kProgramChunkSizeOffset = 56; // program file: the chunk's byte count
+constexpr std::size_t kChunkSizeOffset = 156;        // bank file: the chunk's byte count
+constexpr std::size_t kProgramChunkSizeOffset = 56;  // program file: the chunk's byte count
 constexpr std::size_t kProgramFileNameOffset = 28;
 constexpr std::size_t kProgramFileNameSize = 28;
 constexpr std::uint32_t kFormatVersion = 1;
-constexpr std::uint32_t kHeaderCountOffset = 8; // "byte size" counts from here on
+constexpr std::uint32_t kHeaderCountOffset = 8;  // "byte size" counts from here on
 
 std::uint32_t fourCc(const char (&text)[5]) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 24 |
@@ -65,18 +65,10 @@ std::uint32_t getLittle(const unsigned char* at) {
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-void putInt(unsigned char* at, std::int32_t v) {
-    putLittle(at, static_cast<std::uint32_t>(v));
-}
-void putFloat(unsigned char* at, float v) {
-    putLittle(at, std::bit_cast<std::uint32_t>(v));
-}
-std::int32_t getInt(const unsigned char* at) {
-    return static_cast<std::int32_t>(getLittle(at));
-}
-float getFloat(const unsigned char* at) {
-    return std::bit_cast<float>(getLittle(at));
-}
+void putInt(unsigned char* at, std::int32_t v) { putLittle(at, static_cast<std::uint32_t>(v)); }
+void putFloat(unsigned char* at, float v) { putLittle(at, std::bit_cast<std::uint32_t>(v)); }
+std::int32_t getInt(const unsigned char* at) { return static_cast<std::int32_t>(getLittle(at)); }
+float getFloat(const unsigned char* at) { return std::bit_cast<float>(getLittle(at)); }
 
 // The fields after the parameters, which the two layouts share at different offsets.
 void readTail(const unsigned char* in, std::size_t rows, std::size_t points, std::size_t counts,
@@ -141,7 +133,7 @@ bool decodeChunk(std::span<const unsigned char> chunk, bool bank, ProgramFileCon
     return false;
 }
 
-} // namespace
+}  // namespace
 
 void encodeProgramChunk(const ProgramRecord& program,
                         std::span<unsigned char, kProgramChunkSize> out) {

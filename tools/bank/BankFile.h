@@ -11,8 +11,8 @@
 
 #include "model/ProgramRecord.h"
 
-constexpr std::size_t kBankFileHeaderSize = 160;   // header up to the bank chunk
-constexpr std::size_t kProgramFileHeaderSize = 60; // header up to the program chunk
+constexpr std::size_t kBankFileHeaderSize = 160;    // header up to the bank chunk
+constexpr std::size_t kProgramFileHeaderSize = 60;  // header up to the program chunk
 constexpr std::size_t kBankFileSize = kBankFileHeaderSize + kBankChunkSize;
 constexpr std::size_t kProgramFileSize = kProgramFileHeaderSize + kProgramChunkSize;
 

@@ -254,7 +254,7 @@ std::optional<Failure> decompile(const Options& options, std::ostream& out) {
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 ToolStatus runBankTool(std::span<const std::string_view> args, std::ostream& out,
                        std::ostream& err) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kMaxNameLength = kProgramNameSize - 1; // the record keeps a terminator
-constexpr int kNameColumn = 24;                      // '=' aligned after the longest name
+constexpr int kMaxNameLength = kProgramNameSize - 1;  // the record keeps a terminator
+constexpr int kNameColumn = 24;                       // '=' aligned after the longest name
 constexpr char kCommentMark = '#';
 
 // A route's keys in the text, in the order of the record's rows (their ranges are the model's).
@@ -26,12 +26,8 @@ struct TextEntry {
     Param param;
     bool opensGroup;
 };
-constexpr TextEntry group(Param p) {
-    return {p, true};
-}
-constexpr TextEntry member(Param p) {
-    return {p, false};
-}
+constexpr TextEntry group(Param p) { return {p, true}; }
+constexpr TextEntry member(Param p) { return {p, false}; }
 // clang-format off
 constexpr std::array<TextEntry, kNumParams> kTextOrder{{
     group(Param::Osc1Type), member(Param::Osc1Volume), member(Param::Osc1Pan),
@@ -79,9 +75,7 @@ std::string_view stripComment(std::string_view line) {
     return line;
 }
 
-std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::optional<std::int32_t> parseInt(std::string_view s) {
     std::int32_t value = 0;
@@ -115,9 +109,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-bool isPrintable(unsigned char c) {
-    return c >= 0x20 && c < 0x7f;
-}
+bool isPrintable(unsigned char c) { return c >= 0x20 && c < 0x7f; }
 
 // A quoted text with the escapes \" \\ and \xHH; `what` names it in errors ("the name").
 bool parseQuoted(std::string_view value, std::string_view what, std::size_t maxLength,
@@ -387,8 +379,9 @@ private:
     }
 
     bool noteEntry(std::string_view key, std::string_view value, std::string& error) {
-        int& seen = key == "Category" ? categorySeen : key == "Description" ? descriptionSeen
-                                                                             : rangeLine;
+        int& seen = key == "Category"      ? categorySeen
+                    : key == "Description" ? descriptionSeen
+                                           : rangeLine;
         if (seen != 0) {
             error = quoted(key) + " is given twice";
             return false;
@@ -407,16 +400,15 @@ private:
             return true;
         }
         if (key == "Description") {
-            return parseQuoted(value, "the description", kMaxDescriptionLength,
-                               notes.description, error);
+            return parseQuoted(value, "the description", kMaxDescriptionLength, notes.description,
+                               error);
         }
         const auto dots = value.find("..");
         const auto low = parseNote(trim(value.substr(0, dots)));
-        const auto high = dots == std::string_view::npos ? std::nullopt
-                                                         : parseNote(trim(value.substr(dots + 2)));
+        const auto high =
+            dots == std::string_view::npos ? std::nullopt : parseNote(trim(value.substr(dots + 2)));
         if (!low || !high || *low > *high) {
-            error = "a range is two notes from low to high, as \"C2..C5\", found " +
-                    quoted(value);
+            error = "a range is two notes from low to high, as \"C2..C5\", found " + quoted(value);
             return false;
         }
         notes.lowNote = *low;
@@ -428,7 +420,7 @@ private:
     // note above 127 would play as 127.
     bool checkRange(std::string& error) {
         constexpr int kTranspositionRange = 36;
-        constexpr int kNoiseChoice = 9; // "gaussian noise" ignores the note
+        constexpr int kNoiseChoice = 9;  // "gaussian noise" ignores the note
         for (int o = 0; o < 3; ++o) {
             const float type = program.params[::index(Param::Osc1Type) + o];
             const int choice = decodeChoice(ChoiceList::A, type).choice;
@@ -575,30 +567,31 @@ private:
     ProgramRecord& program;
     ProgramNotes& notes;
     Section section = Section::Top;
-    int index = 0;   // route or wavetable of the open section
-    int current = 0; // wavetable receiving points
+    int index = 0;    // route or wavetable of the open section
+    int current = 0;  // wavetable receiving points
     bool nameSeen = false;
     std::array<bool, kNumParams> paramSeen{};
-    std::array<int, kNumRoutes> routeLine{}; // line of each route's header, 0 if none
+    std::array<int, kNumRoutes> routeLine{};  // line of each route's header, 0 if none
     std::array<int, kNumWavetables> wavetableLine{};
     std::array<std::uint8_t, kNumRoutes> routeFieldsSeen{};
     int failedLine = 0;
-    int categorySeen = 0; // lines of the notes, 0 if not given
+    int categorySeen = 0;  // lines of the notes, 0 if not given
     int descriptionSeen = 0;
     int rangeLine = 0;
 
 public:
-    int lineNumber = 0; // the line being read
+    int lineNumber = 0;  // the line being read
 };
 
 bool routeIsUnused(const ProgramRecord& program, int route) {
     for (int r = 0; r < kNumModRows; ++r) {
-        if (program.modRows[r][route] != kRouteRows[static_cast<std::size_t>(r)].initial) return false;
+        if (program.modRows[r][route] != kRouteRows[static_cast<std::size_t>(r)].initial)
+            return false;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string noteName(int note) {
     const int pc = ((note % 12) + 12) % 12;
@@ -669,7 +662,8 @@ std::string formatProgramText(const ProgramRecord& program, const ProgramNotes& 
         for (int r = 0; r < kNumModRows; ++r) {
             const std::int32_t value = program.modRows[r][c];
             text += padded(kRouteKeys[static_cast<std::size_t>(r)]);
-            const bool inRange = value >= 0 && value <= kRouteRows[static_cast<std::size_t>(r)].high;
+            const bool inRange =
+                value >= 0 && value <= kRouteRows[static_cast<std::size_t>(r)].high;
             if (r == static_cast<int>(ModRow::Source) && inRange) {
                 text += kModSourceTexts[static_cast<std::size_t>(value)];
             } else if (r == static_cast<int>(ModRow::Destination) && inRange) {

@@ -13,9 +13,9 @@
 // What a program text tells a musician beyond the record: its category, a one-line description
 // and the range of notes it is voiced for. Text only: the bank and program files never carry it.
 struct ProgramNotes {
-    std::string category;    // one of kProgramCategories, empty when not given
-    std::string description; // one line of printable ASCII, empty when not given
-    int lowNote = -1;        // playing range, MIDI notes (60 is C4); -1 when not given
+    std::string category;     // one of kProgramCategories, empty when not given
+    std::string description;  // one line of printable ASCII, empty when not given
+    int lowNote = -1;         // playing range, MIDI notes (60 is C4); -1 when not given
     int highNote = -1;
 
     bool empty() const { return category.empty() && description.empty() && lowNote < 0; }

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr double kRate = 44100.0;    // the figures are given at 44.1 kHz
+constexpr double kRate = 44100.0;  // the figures are given at 44.1 kHz
 constexpr double kPi = 3.14159265358979323846;
-constexpr std::array<int, 7> kSettings = {0, 16, 32, 64, 96, 112, 127}; // editor values shown
+constexpr std::array<int, 7> kSettings = {0, 16, 32, 64, 96, 112, 127};  // editor values shown
 
 // The envelopes' stage lengths, as the engine computes them.
 struct Stages : Audio::EgBase {
@@ -55,9 +55,7 @@ std::string gain(double linear) {
     return format("%+.1f dB", 20.0 * std::log10(linear));
 }
 
-double setting(int value) {
-    return static_cast<double>(static_cast<float>(value) / 127.0f);
-}
+double setting(int value) { return static_cast<double>(static_cast<float>(value) / 127.0f); }
 
 std::string row(const std::vector<std::string>& cells) {
     std::string line = "|";
@@ -85,13 +83,13 @@ std::string parameterTable() {
     std::string text = header({"#", "name", "default", "editor shows"});
     // By EditorText: menu, level, pan, semitones, detune, speed.
     static constexpr std::array<const char*, 6> kShows = {
-        "menu", "000..127", "L, 99L..C..99R, R", "-36..+36 semitones", "-100..+100",
-        "000..126, Note"};
+        "menu",       "000..127",      "L, 99L..C..99R, R", "-36..+36 semitones",
+        "-100..+100", "000..126, Note"};
     for (int i = 0; i < kNumParams; ++i) {
         const ParamInfo& info = paramInfo(i);
-        text += row({std::to_string(i), std::string("\"") + info.name + "\"",
-                     shown(i, info.defaultValue),
-                     kShows[static_cast<std::size_t>(info.editorText)]});
+        text +=
+            row({std::to_string(i), std::string("\"") + info.name + "\"",
+                 shown(i, info.defaultValue), kShows[static_cast<std::size_t>(info.editorText)]});
     }
     return text;
 }
@@ -143,7 +141,7 @@ std::string unitsTable() {
          [](double x) { return duration(Stages::rampSeconds(8.0, x)); }},
         {"LFO1/LFO2 Speed",
          [](double x) {
-             constexpr double kNoteSpeed = 0.9921259880065918; // 126/127 in single precision
+             constexpr double kNoteSpeed = 0.9921259880065918;  // 126/127 in single precision
              return x > kNoteSpeed ? std::string("note") : frequency(Audio::Lfo::speedToHz(x));
          }},
         {"Master-LFO Speed", [](double x) { return frequency(Audio::Lfo::speedToHz(x)); }},
@@ -221,11 +219,9 @@ std::string endMarker(std::string_view name) {
     return "<!-- end generated: " + std::string(name) + " -->\n";
 }
 
-} // namespace
+}  // namespace
 
-std::vector<std::string> manualSections() {
-    return {"parameters", "lists", "units", "bank"};
-}
+std::vector<std::string> manualSections() { return {"parameters", "lists", "units", "bank"}; }
 
 std::string manualSection(std::string_view name, const std::filesystem::path& factoryDir,
                           std::string& error) {

@@ -11,9 +11,9 @@ namespace {
                     " needs X11 and cairo, and this build of vornalux-host has neither");
 }
 
-} // namespace
+}  // namespace
 
 void runEdit(const EditOptions&, std::ostream&) { unavailable("edit"); }
 void runSnapshot(const SnapshotOptions&, std::ostream&) { unavailable("snapshot"); }
 
-} // namespace Host
+}  // namespace Host

@@ -67,8 +67,7 @@ void renderText(Image& target, const CRect& clip, const CRect& rect, std::string
     // Cairo leaves the unused top byte as it likes; keep every word 0x00RRGGBB.
     for (int yy = area.top; yy < area.bottom; ++yy) {
         std::uint32_t* row = target.row(yy);
-        for (int xx = area.left; xx < area.right; ++xx)
-            row[xx] &= 0x00FFFFFFu;
+        for (int xx = area.left; xx < area.right; ++xx) row[xx] &= 0x00FFFFFFu;
     }
 }
 

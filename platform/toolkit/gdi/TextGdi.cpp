@@ -71,8 +71,7 @@ void renderText(Image& target, const CRect& clip, const CRect& rect, std::string
     for (int y = 0; y < area.height(); ++y) {
         const std::uint32_t* from = words + static_cast<std::size_t>(y) * area.width();
         std::uint32_t* to = target.row(area.top + y) + area.left;
-        for (int x = 0; x < area.width(); ++x)
-            to[x] = from[x] & 0x00FFFFFFu;
+        for (int x = 0; x < area.width(); ++x) to[x] = from[x] & 0x00FFFFFFu;
     }
     SelectObject(dc, oldFont);
     SelectObject(dc, oldBitmap);

@@ -141,7 +141,9 @@ private:
     bool handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         const CPoint where(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         switch (message) {
-        case WM_ERASEBKGND: result = 1; return true;
+        case WM_ERASEBKGND:
+            result = 1;
+            return true;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -150,9 +152,15 @@ private:
             EndPaint(hwnd, &ps);
             return true;
         }
-        case WM_LBUTTONDOWN: press(where, kLButton); return true;
-        case WM_MBUTTONDOWN: press(where, kMButton); return true;
-        case WM_RBUTTONDOWN: press(where, kRButton); return true;
+        case WM_LBUTTONDOWN:
+            press(where, kLButton);
+            return true;
+        case WM_MBUTTONDOWN:
+            press(where, kMButton);
+            return true;
+        case WM_RBUTTONDOWN:
+            press(where, kRButton);
+            return true;
         case WM_MOUSEWHEEL: {
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
             ScreenToClient(hwnd, &p);
@@ -160,8 +168,11 @@ private:
                         static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA);
             return true;
         }
-        case WM_DESTROY: hwnd = nullptr; return false;
-        default: return false;
+        case WM_DESTROY:
+            hwnd = nullptr;
+            return false;
+        default:
+            return false;
         }
     }
 

@@ -34,10 +34,14 @@ long buttonBits(unsigned int state) {
 
 long pressedButton(unsigned int button) {
     switch (button) {
-    case Button1: return kLButton;
-    case Button2: return kMButton;
-    case Button3: return kRButton;
-    default: return 0;
+    case Button1:
+        return kLButton;
+    case Button2:
+        return kMButton;
+    case Button3:
+        return kRButton;
+    default:
+        return 0;
     }
 }
 
@@ -140,7 +144,8 @@ public:
             case DestroyNotify:
                 if (e.xdestroywindow.window == window) destroyed = true;
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }
@@ -197,11 +202,9 @@ private:
         auto place = [](unsigned long mask, std::uint8_t value) {
             if (mask == 0) return 0ul;
             int shift = 0;
-            while (((mask >> shift) & 1ul) == 0)
-                ++shift;
+            while (((mask >> shift) & 1ul) == 0) ++shift;
             int bits = 0;
-            while (((mask >> (shift + bits)) & 1ul) != 0)
-                ++bits;
+            while (((mask >> (shift + bits)) & 1ul) != 0) ++bits;
             return (static_cast<unsigned long>(value) >> (8 - std::min(bits, 8))) << shift;
         };
         return place(v->red_mask, c.red) | place(v->green_mask, c.green) |

@@ -26,22 +26,22 @@ constexpr VstInt32 kProbeVersion = 7;
 constexpr int kParams = 3;
 constexpr int kPrograms = 4;
 constexpr int kMaxEvents = 256;
-constexpr std::size_t kLongString = 32; // bytes written into every 8-byte string
-constexpr float kEventBase = 65536.0f;  // status weight in output 1
+constexpr std::size_t kLongString = 32;  // bytes written into every 8-byte string
+constexpr float kEventBase = 65536.0f;   // status weight in output 1
 constexpr const char* kChunkPrefix = "probe";
-constexpr float kNonFiniteController = 102; // this controller makes NaN and infinity
+constexpr float kNonFiniteController = 102;  // this controller makes NaN and infinity
 
 ProbeLog probeLog;
 
 struct Probe {
-    AEffect* effect; // record of exactly kAEffectMinimumSize bytes
+    AEffect* effect;  // record of exactly kAEffectMinimumSize bytes
     audioMasterCallback host;
     float params[kPrograms][kParams] = {};
     int program = 0;
     double sampleRate = 0.0;
     VstInt32 pendingCount = 0;
     VstMidiEvent pending[kMaxEvents] = {};
-    std::string chunk; // handed out by effGetChunk
+    std::string chunk;  // handed out by effGetChunk
 };
 
 Probe* probeOf(AEffect* e) { return static_cast<Probe*>(e->object); }
@@ -54,8 +54,7 @@ void writeLong(void* ptr, const char* text) {
 std::string makeChunk(const Probe& p, bool program) {
     std::string text =
         std::string(kChunkPrefix) + (program ? " program " : " bank ") + std::to_string(p.program);
-    for (int i = 0; i < kParams; ++i)
-        text += " " + std::to_string(p.params[p.program][i]);
+    for (int i = 0; i < kParams; ++i) text += " " + std::to_string(p.params[p.program][i]);
     return text;
 }
 
@@ -63,8 +62,7 @@ VstIntPtr setChunk(Probe& p, const char* data, VstIntPtr size) {
     // Reads the chunk as a zero-terminated text, as some plug-ins do: needs the byte past it.
     probeLog.chunkTerminated = data[size] == '\0';
     probeLog.lastChunk.assign(data, static_cast<std::size_t>(size));
-    if (std::strncmp(data, kChunkPrefix, std::strlen(kChunkPrefix)) != 0)
-        return 0;
+    if (std::strncmp(data, kChunkPrefix, std::strlen(kChunkPrefix)) != 0) return 0;
     const char* values = std::strchr(data + std::strlen(kChunkPrefix) + 1, ' ');
     int ignoredProgram = 0;
     if (!values || std::sscanf(values, " %d %f %f %f", &ignoredProgram, &p.params[p.program][0],
@@ -83,8 +81,7 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         delete &p;
         return 1;
     case effSetProgram:
-        if (value >= 0 && value < kPrograms)
-            p.program = static_cast<int>(value);
+        if (value >= 0 && value < kPrograms) p.program = static_cast<int>(value);
         return 0;
     case effGetProgram:
         return p.program;
@@ -93,8 +90,7 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         return 0;
 #ifdef PROBE_INDEXED_NAMES
     case effGetProgramNameIndexed:
-        if (index < 0 || index >= kPrograms)
-            return 0;
+        if (index < 0 || index >= kPrograms) return 0;
         std::snprintf(static_cast<char*>(ptr), 24, "Indexed %d", index);
         return 1;
 #endif
@@ -131,8 +127,7 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
     case effCanBeAutomated:
         return index == 0 ? 1 : 0;
     case effGetOutputProperties: {
-        if (index < 0 || index > 1)
-            return 0;
+        if (index < 0 || index > 1) return 0;
         auto* pin = static_cast<VstPinProperties*>(ptr);
         std::snprintf(pin->label, sizeof pin->label, "Probe %d", index + 1);
         pin->flags = kVstPinIsActive | kVstPinIsStereo;
@@ -199,8 +194,7 @@ void VST_CALL process(AEffect* e, float**, float** outputs, VstInt32 frames) {
 }
 
 void VST_CALL setParameter(AEffect* e, VstInt32 index, float value) {
-    if (index >= 0 && index < kParams)
-        probeOf(e)->params[probeOf(e)->program][index] = value;
+    if (index >= 0 && index < kParams) probeOf(e)->params[probeOf(e)->program][index] = value;
 }
 
 float VST_CALL getParameter(AEffect* e, VstInt32 index) {
@@ -211,13 +205,12 @@ AEffect* create(audioMasterCallback host) {
     probeLog = ProbeLog{};
     // As some plug-ins do: ask the host before any effect exists.
     probeLog.hostVersion = host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f);
-    if (probeLog.hostVersion == 0)
-        return nullptr;
+    if (probeLog.hostVersion == 0) return nullptr;
 #ifdef PROBE_NULL_EFFECT
     return nullptr;
 #endif
 #ifdef PROBE_BAD_MAGIC
-    static AEffect wrong{}; // static: a host that refuses the record cannot close it
+    static AEffect wrong{};  // static: a host that refuses the record cannot close it
     wrong.magic = fourCharCode('N', 'o', 'p', 'e');
     return &wrong;
 #endif
@@ -250,7 +243,7 @@ AEffect* create(audioMasterCallback host) {
     return effect;
 }
 
-} // namespace
+}  // namespace
 
 PROBE_EXPORT ProbeLog* probeGetLog() { return &probeLog; }
 

@@ -57,17 +57,17 @@ constexpr std::size_t kNameSize = 24;
 constexpr VstInt32 kProgramTag = fourCharCode('F', 'l', 'p', 'r');
 constexpr VstInt32 kBankTag = fourCharCode('F', 'l', 'b', 'k');
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kVoiceGain = 0.2;       // peak of one voice at full volume
-constexpr double kReleaseSeconds = 0.02; // fade after note-off, at "Release" 0
-constexpr double kReleaseRange = 0.2;    // added seconds at "Release" 1
+constexpr double kVoiceGain = 0.2;        // peak of one voice at full volume
+constexpr double kReleaseSeconds = 0.02;  // fade after note-off, at "Release" 0
+constexpr double kReleaseRange = 0.2;     // added seconds at "Release" 1
 constexpr double kLoudGain = 40.0;
-constexpr int kStatusMask = 0xF0; // message kind without the channel
+constexpr int kStatusMask = 0xF0;  // message kind without the channel
 constexpr int kNoteOn = 0x90;
 constexpr int kNoteOff = 0x80;
-constexpr double kReferenceHz = 440.0; // note 69
+constexpr double kReferenceHz = 440.0;  // note 69
 constexpr int kReferenceNote = 69;
 constexpr double kSemitonesPerOctave = 12.0;
-constexpr double kTuneRange = 0.1; // frequency ratio span of "Tune" 0..1
+constexpr double kTuneRange = 0.1;  // frequency ratio span of "Tune" 0..1
 constexpr std::size_t kLongWrite = 300;
 
 enum Param { kVolume, kRelease, kTune };
@@ -89,9 +89,9 @@ struct BankChunk {
 };
 
 struct Voice {
-    int note = -1;      // -1: free
-    double phase = 0.0; // radians
-    double level = 0.0; // envelope, 0..1
+    int note = -1;       // -1: free
+    double phase = 0.0;  // radians
+    double level = 0.0;  // envelope, 0..1
     bool released = false;
 };
 
@@ -99,18 +99,18 @@ struct Instrument {
     AEffect effect{};
     Program programs[kPrograms]{};
     int current = 0;
-    double rate = 44100.0; // Hz
+    double rate = 44100.0;  // Hz
     VstInt32 announced = 1024;
     Voice voices[kVoices];
     VstMidiEvent pending[kMaxEvents]{};
     int pendingCount = 0;
     ProgramChunk programChunk{};
     BankChunk bankChunk{};
-    double startPhase = 0.0; // radians, where every voice starts
+    double startPhase = 0.0;  // radians, where every voice starts
 };
 
 #ifdef FAULT_NOISY
-int instancesMade = 0; // for the phases of each instance
+int instancesMade = 0;  // for the phases of each instance
 #endif
 
 Instrument& of(AEffect* e) { return *static_cast<Instrument*>(e->object); }
@@ -128,8 +128,7 @@ void noteOn(Instrument& s, int note) {
 
 void noteOff(Instrument& s, int note) {
     for (Voice& v : s.voices)
-        if (v.note == note && !v.released)
-            v.released = true;
+        if (v.note == note && !v.released) v.released = true;
 }
 
 void apply(Instrument& s, const VstMidiEvent& m) {
@@ -160,8 +159,7 @@ double voiceSample(Instrument& s, Voice& v) {
     if (v.released) {
         const double seconds = kReleaseSeconds + kReleaseRange * param(s, kRelease);
         v.level -= 1.0 / (seconds * s.rate);
-        if (v.level <= 0.0)
-            v.note = -1;
+        if (v.level <= 0.0) v.note = -1;
     }
     return out;
 }
@@ -172,8 +170,7 @@ void render(AEffect* e, float** outputs, VstInt32 frames, bool accumulate, doubl
     frames = std::min(frames, s.announced);
 #endif
 #ifdef FAULT_IGNORES_DELTA
-    for (int i = 0; i < s.pendingCount; ++i)
-        s.pending[i].deltaFrames = 0;
+    for (int i = 0; i < s.pendingCount; ++i) s.pending[i].deltaFrames = 0;
 #endif
 #ifdef FAULT_STUCK_NOTE
     // Note-offs first, then note-ons: an on and off in one frame leaves the note playing.
@@ -199,8 +196,7 @@ void render(AEffect* e, float** outputs, VstInt32 frames, bool accumulate, doubl
         }
         float sample = static_cast<float>(sum * gain);
 #ifdef FAULT_NAN_AUDIO
-        if (sounding && f == frames / 2)
-            sample = std::numeric_limits<float>::quiet_NaN();
+        if (sounding && f == frames / 2) sample = std::numeric_limits<float>::quiet_NaN();
 #endif
         (void)sounding;
 #ifdef FAULT_LOUD
@@ -213,12 +209,10 @@ void render(AEffect* e, float** outputs, VstInt32 frames, bool accumulate, doubl
                 outputs[c][f] = sample;
         }
     }
-    for (; next < s.pendingCount; ++next)
-        apply(s, s.pending[next]);
+    for (; next < s.pendingCount; ++next) apply(s, s.pending[next]);
     s.pendingCount = 0;
 #ifdef FAULT_PAST_BLOCK
-    for (int c = 0; c < kOutputs; ++c)
-        outputs[c][frames] = 0.0f;
+    for (int c = 0; c < kOutputs; ++c) outputs[c][frames] = 0.0f;
 #endif
 }
 
@@ -243,8 +237,7 @@ void VST_CALL setParameter(AEffect* e, VstInt32 index, float value) {
     // Unchecked: a huge index lands far outside the instrument.
     static_cast<volatile float*>(of(e).programs[of(e).current].params)[index] = value;
 #else
-    if (index >= 0 && index < kParams)
-        param(of(e), index) = value;
+    if (index >= 0 && index < kParams) param(of(e), index) = value;
 #endif
 }
 
@@ -268,29 +261,25 @@ VstIntPtr setChunk(Instrument& s, const void* data, VstIntPtr size, bool program
     if (program && size == static_cast<VstIntPtr>(sizeof(ProgramChunk))) {
         ProgramChunk c;
         std::memcpy(&c, data, sizeof c);
-        if (c.tag != kProgramTag)
-            return 0;
+        if (c.tag != kProgramTag) return 0;
 #ifdef FAULT_FORGETS_VOLUME
         c.program.params[kVolume] = s.programs[s.current].params[kVolume];
 #endif
         s.programs[s.current] = c.program;
-        for (float& p : s.programs[s.current].params)
-            p = rounded(p);
+        for (float& p : s.programs[s.current].params) p = rounded(p);
         s.programs[s.current].name[kNameSize - 1] = '\0';
         return 1;
     }
     if (!program && size == static_cast<VstIntPtr>(sizeof(BankChunk))) {
         BankChunk c;
         std::memcpy(&c, data, sizeof c);
-        if (c.tag != kBankTag)
-            return 0;
+        if (c.tag != kBankTag) return 0;
         for (int p = 0; p < kPrograms; ++p) {
 #ifdef FAULT_FORGETS_VOLUME
             c.programs[p].params[kVolume] = s.programs[p].params[kVolume];
 #endif
             s.programs[p] = c.programs[p];
-            for (float& v : s.programs[p].params)
-                v = rounded(v);
+            for (float& v : s.programs[p].params) v = rounded(v);
             s.programs[p].name[kNameSize - 1] = '\0';
         }
         return 1;
@@ -309,11 +298,9 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
     case effSetProgram:
 #ifdef FAULT_HANGS
         if (value == kPrograms - 1)
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 #endif
-        if (value >= 0 && value < kPrograms)
-            s.current = static_cast<int>(value);
+        if (value >= 0 && value < kPrograms) s.current = static_cast<int>(value);
         return 0;
     case effGetProgram:
         return s.current;
@@ -324,8 +311,7 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         copyText(ptr, s.programs[s.current].name, kNameSize);
         return 0;
     case effGetProgramNameIndexed:
-        if (index < 0 || index >= kPrograms)
-            return 0;
+        if (index < 0 || index >= kPrograms) return 0;
         copyText(ptr, s.programs[index].name, kNameSize);
         return 1;
     case effGetParamName:
@@ -346,8 +332,7 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         return 0;
     }
     case effSetSampleRate:
-        if (opt > 0.0f)
-            s.rate = opt;
+        if (opt > 0.0f) s.rate = opt;
         return 0;
     case effSetBlockSize:
         s.announced = static_cast<VstInt32>(value);
@@ -355,14 +340,14 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
     case effGetChunk:
         if (index == 1) {
             s.programChunk = {kProgramTag, s.programs[s.current]};
-            s.programChunk.program.params[kVolume] = stepped(s.programChunk.program.params[kVolume]);
+            s.programChunk.program.params[kVolume] =
+                stepped(s.programChunk.program.params[kVolume]);
             *static_cast<void**>(ptr) = &s.programChunk;
             return sizeof(ProgramChunk);
         }
         s.bankChunk.tag = kBankTag;
         std::copy(std::begin(s.programs), std::end(s.programs), s.bankChunk.programs);
-        for (Program& p : s.bankChunk.programs)
-            p.params[kVolume] = stepped(p.params[kVolume]);
+        for (Program& p : s.bankChunk.programs) p.params[kVolume] = stepped(p.params[kVolume]);
         *static_cast<void**>(ptr) = &s.bankChunk;
         return sizeof(BankChunk);
     case effSetChunk:
@@ -371,8 +356,7 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         const auto* events = static_cast<const VstEvents*>(ptr);
         for (VstInt32 i = 0; i < events->numEvents && s.pendingCount < kMaxEvents; ++i) {
             const VstEvent* ev = events->events[i];
-            if (ev->type != kVstMidiType)
-                continue;
+            if (ev->type != kVstMidiType) continue;
             VstMidiEvent m;
             std::memcpy(&m, ev, sizeof m);
             m.deltaFrames = std::max<VstInt32>(m.deltaFrames, 0);
@@ -383,8 +367,7 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
     case effCanBeAutomated:
         return validParam ? 1 : 0;
     case effGetOutputProperties: {
-        if (index < 0 || index >= kOutputs)
-            return 0;
+        if (index < 0 || index >= kOutputs) return 0;
         auto* pin = static_cast<VstPinProperties*>(ptr);
         std::snprintf(pin->label, sizeof pin->label, "Faulty %d", index + 1);
         pin->flags = kVstPinIsActive | kVstPinIsStereo;
@@ -414,8 +397,7 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
 }
 
 AEffect* create(audioMasterCallback host) {
-    if (host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
-        return nullptr;
+    if (host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     auto* s = new Instrument{};
 #ifdef FAULT_NOISY
     s->startPhase = 0.7 * ++instancesMade;
@@ -445,6 +427,6 @@ AEffect* create(audioMasterCallback host) {
     return &e;
 }
 
-} // namespace
+}  // namespace
 
 FAULTY_EXPORT AEffect* VSTPluginMain(audioMasterCallback host) { return create(host); }
