@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           fonts-urw-base35 lv2-dev)
 if [[ $kind == test ]]; then
     packages+=(clang clang-format clang-tidy libclang-rt-14-dev libfftw3-dev amsynth ardour python3
-               xvfb xauth xdotool imagemagick liblilv-dev lilv-utils jalv jackd2 dpf-plugins-vst
+               xvfb xauth xdotool imagemagick liblilv-dev lilv-utils sordi jalv jackd2 dpf-plugins-vst
                lsp-plugins-vst)
 fi
 
