@@ -6,11 +6,15 @@
 #include <lv2/presets/presets.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 
 #include "Fixtures.h"
+#include "tools/bank/ProgramText.h"
 
 namespace {
 
@@ -64,6 +68,48 @@ TEST(Lv2Presets, EachFactoryProgramIsAPresetWithItsChunkAsState) {
     EXPECT_TRUE(lv2->log.empty());
     lilv_nodes_free(presets);
     lilv_node_free(presetClass);
+}
+
+// A host's preset browser groups the presets by bank and shows their comments: each preset is in
+// the bank of its program text's category and carries the text's description.
+TEST(Lv2Presets, EachPresetIsInItsCategorysBankWithItsDescription) {
+    LilvWorld* w = world().world();
+    LilvNode* bankOf = lilv_new_uri(w, LV2_PRESETS__bank);
+    LilvNode* label = lilv_new_uri(w, LILV_NS_RDFS "label");
+    LilvNode* comment = lilv_new_uri(w, LILV_NS_RDFS "comment");
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VORNALUX_FACTORY_TEXTS)) {
+        const std::string file = entry.path().filename().string();
+        if (!file.ends_with(".vxp.txt")) continue;
+        std::ifstream in(entry.path());
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        ProgramRecord program{};
+        ProgramNotes notes;
+        std::string error;
+        ASSERT_TRUE(parseProgramText(text, program, notes, error)) << file << ": " << error;
+        ASSERT_FALSE(notes.category.empty()) << file;
+
+        const std::string slug = file.substr(0, file.find('.'));
+        LilvNode* preset = lilv_new_uri(w, (std::string(Lv2::kPresetUriPrefix) + slug).c_str());
+        lilv_world_load_resource(w, preset);
+        LilvNode* bank = lilv_world_get(w, preset, bankOf, nullptr);
+        ASSERT_NE(bank, nullptr) << slug;
+        LilvNode* bankLabel = lilv_world_get(w, bank, label, nullptr);
+        ASSERT_NE(bankLabel, nullptr) << slug;
+        EXPECT_EQ(lilv_node_as_string(bankLabel), notes.category) << slug;
+        LilvNode* description = lilv_world_get(w, preset, comment, nullptr);
+        ASSERT_NE(description, nullptr) << slug;
+        EXPECT_EQ(lilv_node_as_string(description), notes.description) << slug;
+        lilv_node_free(description);
+        lilv_node_free(bankLabel);
+        lilv_node_free(bank);
+        lilv_node_free(preset);
+        ++checked;
+    }
+    EXPECT_EQ(checked, kNumPrograms);
+    lilv_node_free(comment);
+    lilv_node_free(label);
+    lilv_node_free(bankOf);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/bank/BankFile.h"
+#include "tools/bank/ProgramText.h"
 #include "tools/lv2/Ttl.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +93,16 @@ int main(int argc, char** argv) {
             preset.slug = Lv2Ttl::slugOf(texts[static_cast<std::size_t>(i)].filename().string());
             std::string text;
             if (readFile(texts[static_cast<std::size_t>(i)], text)) {
-                preset.comment = Lv2Ttl::commentOf(text);
+                // The text's own description and category where it gives them, else its
+                // leading comment.
+                ProgramRecord parsed{};
+                ProgramNotes notes;
+                std::string error;
+                if (parseProgramText(text, parsed, notes, error)) {
+                    preset.comment = notes.description;
+                    preset.category = notes.category;
+                }
+                if (preset.comment.empty()) preset.comment = Lv2Ttl::commentOf(text);
             }
         } else {
             preset.slug = "program-" + std::to_string(i);

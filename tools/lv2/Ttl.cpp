@@ -1,5 +1,6 @@
 #include "tools/lv2/Ttl.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +177,16 @@ std::string commentOf(std::string_view text) {
     return comment;
 }
 
+std::string bankUri(std::string_view category) {
+    std::string slug;
+    for (const char c : category) {
+        slug += std::isalnum(static_cast<unsigned char>(c))
+                    ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                    : '-';
+    }
+    return std::string(Lv2::kPluginUri) + ":bank:" + slug;
+}
+
 std::string manifest(const Bundle& bundle) {
     std::ostringstream out;
     out << kPrefixes;
@@ -193,8 +204,22 @@ std::string manifest(const Bundle& bundle) {
         out << presetUri(p) << "\n"
             << "    a pset:Preset ;\n"
             << "    lv2:appliesTo " << uri(Lv2::kPluginUri) << " ;\n"
-            << "    rdfs:label \"" << escaped(programName(p.program)) << "\" ;\n"
-            << "    rdfs:seeAlso <presets.ttl> .\n\n";
+            << "    rdfs:label \"" << escaped(programName(p.program)) << "\" ;\n";
+        if (!p.category.empty()) out << "    pset:bank " << uri(bankUri(p.category)) << " ;\n";
+        out << "    rdfs:seeAlso <presets.ttl> .\n\n";
+    }
+    // Each category once, as the bank its presets name (hosts group presets by bank).
+    std::vector<std::string> banks;
+    for (const Preset& p : bundle.presets) {
+        if (p.category.empty() ||
+            std::find(banks.begin(), banks.end(), p.category) != banks.end()) {
+            continue;
+        }
+        banks.push_back(p.category);
+        out << uri(bankUri(p.category)) << "\n"
+            << "    a pset:Bank ;\n"
+            << "    lv2:appliesTo " << uri(Lv2::kPluginUri) << " ;\n"
+            << "    rdfs:label \"" << escaped(p.category) << "\" .\n\n";
     }
     return out.str();
 }
@@ -276,6 +301,7 @@ std::string presets(const Bundle& bundle) {
             << "    lv2:appliesTo " << uri(Lv2::kPluginUri) << " ;\n"
             << "    rdfs:label \"" << escaped(programName(p.program)) << "\" ;\n";
         if (!p.comment.empty()) out << "    rdfs:comment \"" << escaped(p.comment) << "\" ;\n";
+        if (!p.category.empty()) out << "    pset:bank " << uri(bankUri(p.category)) << " ;\n";
         for (int i = 0; i < kNumParams; ++i) {
             out << "    lv2:port [ lv2:symbol \"" << portSymbol(i) << "\" ; pset:value "
                 << decimal(p.program.params[i]) << " ] ;\n";

@@ -10,12 +10,13 @@
 
 namespace Lv2Ttl {
 
-// One factory preset: its program, a name for its URI ("00-warm-saw-bass") and an optional
-// description.
+// One factory preset: its program, a name for its URI ("00-warm-saw-bass"), an optional
+// description and an optional category ("Bass"), which becomes the preset's bank.
 struct Preset {
     ProgramRecord program;
     std::string slug;
     std::string comment;
+    std::string category;
 };
 
 struct Bundle {
@@ -42,5 +43,7 @@ std::string base64(std::span<const unsigned char> bytes);
 // and the description in its leading comment lines, without a "Name:" prefix.
 std::string slugOf(std::string_view fileName);
 std::string commentOf(std::string_view text);
+// The URI of the preset bank that holds a category's presets.
+std::string bankUri(std::string_view category);
 
 }  // namespace Lv2Ttl
