@@ -232,8 +232,9 @@ void runBench(const BenchOptions& options, std::ostream& out) {
     char line[1024];
     const std::int64_t blocks = (plan.framesPerRound + options.block - 1) / options.block;
     std::snprintf(line, sizeof line,
-                  "%d voices, block %d, %u Hz: %d rounds of %.3f s per plug-in, medians\n",
+                  "%d voices, block %d, %u Hz: %d round%s of %.3f s per plug-in, medians\n",
                   options.voices, options.block, static_cast<unsigned>(options.rate), plan.rounds,
+                  plan.rounds == 1 ? "" : "s",
                   static_cast<double>(blocks * options.block) / options.rate);
     out << line;
     for (std::size_t p = 0; p < plugins.size(); ++p) {

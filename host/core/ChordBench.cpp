@@ -29,6 +29,7 @@ std::vector<std::vector<float>> silentBuffers(int channels, int frames) {
 
 std::vector<float*> pointersTo(std::vector<std::vector<float>>& buffers) {
     std::vector<float*> pointers;
+    pointers.reserve(buffers.size() + 1);
     for (auto& b : buffers) {
         pointers.push_back(b.data());
     }
@@ -42,6 +43,7 @@ std::vector<int> chordNotes(int voices) {
     const int step = voices > kWideChord ? 1 : 2;
     const int lowest = std::max(0, kMiddleC - step * (voices / 2));
     std::vector<int> notes;
+    notes.reserve(static_cast<std::size_t>(std::max(voices, 0)));
     for (int v = 0; v < voices; ++v) {
         notes.push_back(lowest + step * v);
     }
@@ -121,7 +123,8 @@ std::vector<BenchFigures> runBenches(std::span<ChordBench* const> benches, const
                 throw HostError("the thread's CPU clock did not advance over a round: measure "
                                 "for longer (--seconds)");
             }
-            const double voiceSamples = static_cast<double>(benches[b]->voices()) * frames;
+            const double voiceSamples =
+                static_cast<double>(benches[b]->voices()) * static_cast<double>(frames);
             costs[b].push_back(static_cast<double>(spent) / voiceSamples);
             const double peak = benches[b]->lastBlockPeak();
             figures[b].nonFinite = figures[b].nonFinite || std::isnan(peak);

@@ -30,6 +30,10 @@ public:
     void holdChord();
     // Plays `frames` frames, rounded up to whole blocks, and returns the frames played.
     std::int64_t play(std::int64_t frames);
+    // Output `channel` of the last block played.
+    std::span<const float> lastBlock(int channel) const {
+        return outBuffers.at(static_cast<std::size_t>(channel));
+    }
     // Largest |sample| of the last block over all outputs; NaN when one was not finite.
     double lastBlockPeak() const;
 
