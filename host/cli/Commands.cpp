@@ -1,10 +1,12 @@
 #include "host/cli/Commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "host/core/ChordBench.h"
 #include "host/io/EventSchedule.h"
 #include "host/io/FileIo.h"
 #include "host/core/HostError.h"
@@ -77,6 +79,25 @@ void requireLoudness(const char* what) {
         throw UsageError(std::string(what) +
                          " measures with libebur128, which this build does not have");
     }
+}
+
+// A plug-in made ready for the bench: rate, block size, resumed.
+std::unique_ptr<Plugin> benchPlugin(const std::string& path, const BenchOptions& options,
+                                    bool chosenProgram) {
+    auto plugin = std::make_unique<Plugin>(path);
+    if (plugin->effect().numOutputs < 1) {
+        throw HostError("the plug-in " + path + " has no audio outputs");
+    }
+    plugin->setSampleRate(options.rate);
+    plugin->setBlockSize(options.block);
+    if (chosenProgram && options.program) {
+        selectProgram(*plugin, *options.program);
+    }
+    if (chosenProgram && !options.preset.empty()) {
+        loadPatchFile(*plugin, options.preset, FxKind::Program);
+    }
+    plugin->resume();
+    return plugin;
 }
 
 }  // namespace
@@ -184,6 +205,59 @@ void runRender(const RenderOptions& options, std::ostream& out) {
         out << formatLoudness(meter->finish());
     }
 #endif
+}
+
+void runBench(const BenchOptions& options, std::ostream& out) {
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    plugins.push_back(benchPlugin(options.plugin, options, true));
+    if (!options.against.empty()) {
+        plugins.push_back(benchPlugin(options.against, options, false));
+    }
+    std::vector<std::unique_ptr<ChordBench>> benches;
+    std::vector<ChordBench*> turns;
+    for (const auto& plugin : plugins) {
+        benches.push_back(std::make_unique<ChordBench>(*plugin, options.voices, options.block));
+        turns.push_back(benches.back().get());
+    }
+
+    BenchPlan plan;
+    plan.sampleRate = options.rate;
+    plan.warmUpFrames = std::llround(BenchOptions::kWarmUpSeconds * options.rate);
+    plan.rounds =
+        std::max(1, static_cast<int>(std::lround(options.seconds / BenchOptions::kRoundSeconds)));
+    plan.framesPerRound =
+        std::max<std::int64_t>(1, std::llround(options.seconds * options.rate / plan.rounds));
+    const std::vector<BenchFigures> figures = runBenches(turns, plan);
+
+    char line[1024];
+    const std::int64_t blocks = (plan.framesPerRound + options.block - 1) / options.block;
+    std::snprintf(line, sizeof line,
+                  "%d voices, block %d, %u Hz: %d round%s of %.3f s per plug-in, medians\n",
+                  options.voices, options.block, static_cast<unsigned>(options.rate), plan.rounds,
+                  plan.rounds == 1 ? "" : "s",
+                  static_cast<double>(blocks * options.block) / options.rate);
+    out << line;
+    for (std::size_t p = 0; p < plugins.size(); ++p) {
+        const std::string& path = plugins[p]->path();
+        std::snprintf(line, sizeof line, "%s: %.2f ns per voice-sample, real-time factor %.1f\n",
+                      path.c_str(), figures[p].nsPerVoiceSample, figures[p].realTimeFactor);
+        out << line;
+        if (figures[p].nonFinite) {
+            std::fprintf(stderr, "vornalux-host: warning: %s wrote non-finite samples\n",
+                         path.c_str());
+        } else if (figures[p].silent) {
+            std::fprintf(stderr,
+                         "vornalux-host: warning: %s fell silent: its figures may not be the "
+                         "cost of its voices\n",
+                         path.c_str());
+        }
+    }
+    if (plugins.size() == 2) {
+        std::snprintf(line, sizeof line, "ratio (%s / %s): %.2f\n", plugins[1]->path().c_str(),
+                      plugins[0]->path().c_str(),
+                      figures[1].nsPerVoiceSample / figures[0].nsPerVoiceSample);
+        out << line;
+    }
 }
 
 void runAnalyze(const AnalyzeOptions& options, std::ostream& out) {

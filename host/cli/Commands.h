@@ -53,11 +53,31 @@ struct SaveOptions {
     std::string load;  // a program or bank file loaded first, when not empty
 };
 
+struct BenchOptions {
+    static constexpr int kDefaultVoices = 16;
+    static constexpr int kDefaultBlock = 256;
+    static constexpr double kDefaultSeconds = 5.0;
+    static constexpr double kRoundSeconds = 0.5;   // one turn of each plug-in
+    static constexpr double kWarmUpSeconds = 1.0;  // played before the rounds, not timed
+
+    std::string plugin;
+    std::string against;  // a second plug-in measured in turns with the first, when not empty
+    int voices = kDefaultVoices;
+    std::optional<int> program;  // of the first plug-in; the second plays its own default
+    std::string preset;
+    int block = kDefaultBlock;
+    std::uint32_t rate = RenderOptions::kDefaultRate;
+    double seconds = kDefaultSeconds;  // audio measured per plug-in
+};
+
 constexpr double kMaxRenderSeconds = 6 * 3600.0;  // longest song plus tail rendered
 
 void runInfo(const InfoOptions& options, std::ostream& out);
 void runRender(const RenderOptions& options, std::ostream& out);
 void runSave(const SaveOptions& options, std::ostream& out);
+// Prints the CPU cost of a held chord: ns per voice-sample and real-time factor, per plug-in,
+// and with a second plug-in the ratio of their costs.
+void runBench(const BenchOptions& options, std::ostream& out);
 // Prints the loudness figures of a WAV file, as render --loudness does for a render.
 void runAnalyze(const AnalyzeOptions& options, std::ostream& out);
 

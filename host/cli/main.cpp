@@ -1,5 +1,5 @@
 // vornalux-host: a VST 2 host for the terminal (info, render, analyze, save, validate, edit,
-// snapshot).
+// snapshot, bench).
 // Exit status: 0 success, 1 a failure of the plug-in or a file, 2 a usage error.
 
 #include <CLI/CLI.hpp>
@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "host/cli/Commands.h"
+#include "host/core/ChordBench.h"
 #include "host/core/HostError.h"
 #include "host/validate/ValidateRunner.h"
 #include "host/editor/EditorCommands.h"
@@ -153,6 +154,35 @@ int run(int argc, char** argv) {
     snapshotCommand->add_option("--program", snapshot.program, "Program to select first")
         ->check(CLI::Range(0, INT_MAX));
 
+    Host::BenchOptions bench;
+    CLI::App* benchCommand = app.add_subcommand(
+        "bench", "Measure the CPU cost of a held chord: ns per voice-sample and real-time "
+                 "factor, optionally against a second plug-in played in turns with the first");
+    addPluginArgument(*benchCommand, bench.plugin);
+    benchCommand->add_option("--voices", bench.voices, "Notes held (whole tones around middle C)")
+        ->check(CLI::Range(1, Host::ChordBench::kMaxVoices))
+        ->capture_default_str();
+    CLI::Option* benchProgram =
+        benchCommand->add_option("--program", bench.program, "Program to play")
+            ->check(CLI::Range(0, INT_MAX));
+    benchCommand->add_option("--preset", bench.preset, "Program file (.fxp) to load")
+        ->excludes(benchProgram);
+    benchCommand->add_option("--block", bench.block, "Block in frames")
+        ->check(CLI::Range(1, 65536))
+        ->capture_default_str();
+    benchCommand->add_option("--rate", bench.rate, "Sample rate in Hz")
+        ->check(CLI::Range(1000u, 768000u))
+        ->capture_default_str();
+    benchCommand
+        ->add_option("--seconds", bench.seconds,
+                     "Seconds of audio measured per plug-in, in rounds of 0.5 s")
+        ->check(kFinite)
+        ->check(CLI::Range(0.01, 3600.0))
+        ->capture_default_str();
+    benchCommand->add_option("--against", bench.against,
+                             "Second plug-in (its default program), measured in turns with the "
+                             "first; prints the ratio of their costs");
+
     // A first word that names no subcommand is reported as such, not as a missing subcommand.
     const std::string first = argc > 1 ? argv[1] : "";
     const auto isSubcommand = [&](const std::string& name) {
@@ -161,8 +191,8 @@ int run(int argc, char** argv) {
     };
     if (!first.empty() && first[0] != '-' && !isSubcommand(first)) {
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
-                                "' (info, render, analyze, save, validate, edit or snapshot; "
-                                "see --help)");
+                                "' (info, render, analyze, save, validate, edit, snapshot or "
+                                "bench; see --help)");
     }
 
     try {
@@ -194,6 +224,8 @@ int run(int argc, char** argv) {
             Host::runEdit(edit, std::cout);
         } else if (snapshotCommand->parsed()) {
             Host::runSnapshot(snapshot, std::cout);
+        } else if (benchCommand->parsed()) {
+            Host::runBench(bench, std::cout);
         }
     } catch (const Host::UsageError& e) {
         return fail(kUsage, e.what());

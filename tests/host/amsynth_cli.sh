@@ -83,6 +83,13 @@ program_roundtrip)
     ! "$wavcheck" "$work/preset.wav" --same-as "$work/default.wav" --tolerance 1e-3 ||
         fail "preset had no effect"
     ;;
+bench)
+    # Its figures are those of another maker's voices: a line for amsynth, finite and positive.
+    "$host" bench "$amsynth" --seconds 0.2 --voices 4 >"$work/bench.txt"
+    cat "$work/bench.txt"
+    grep -Eq ': [0-9]+\.[0-9]+ ns per voice-sample, real-time factor [0-9]+\.[0-9]+$' \
+        "$work/bench.txt" || fail "bench figures"
+    ;;
 *)
     fail "unknown case $case"
     ;;

@@ -45,6 +45,16 @@ expect 2 '--tail: -inf is not a finite number' render "$probe" "$demo" -o "$work
 expect 2 '--timeout: NaN is not a finite number' validate "$probe" --timeout NaN
 expect 2 'program 9 is out of range: the plug-in has 4 programs' save "$probe" --program 9 -o "$work/p.fxp"
 expect 2 'unexpected|extra|--bogus' info "$probe" --bogus
+expect 2 'voices' bench "$probe" --voices 0
+expect 2 'voices' bench "$probe" --voices 129
+expect 2 'block' bench "$probe" --block 0
+expect 2 'rate' bench "$probe" --rate 999
+expect 2 '--seconds: nan is not a finite number' bench "$probe" --seconds nan
+expect 2 '--seconds: inf is not a finite number' bench "$probe" --seconds inf
+expect 2 'seconds' bench "$probe" --seconds 0
+expect 2 'excludes|Excludes' bench "$probe" --program 1 --preset "$work/p.fxp"
+expect 2 'program 4 is out of range: the plug-in has 4 programs' bench "$probe" --program 4
+expect 2 'PLUGIN is required' bench
 
 # Files and plug-ins that fail: 1.
 expect 1 'cannot read plug-in /nonexistent/x.so: No such file or directory' info /nonexistent/x.so
@@ -65,9 +75,13 @@ expect 2 'FILE is required' analyze
 expect 1 'cannot read patch file /nonexistent.fxb' render "$probe" "$demo" -o "$work/x.wav" --bank /nonexistent.fxb
 expect 1 'no effFlagsProgramChunks' save "$nochunks" -o "$work/p.fxp"
 expect 1 'bad patch file .*: bad magic' info "$probe" --preset "$demo"
+expect 1 'cannot read plug-in /nonexistent/x.so' bench /nonexistent/x.so
+expect 1 'is not a loadable module' bench "$work/text.so"
+expect 1 'truncated.so is not a loadable module' bench "$probe" --against "$work/truncated.so"
+expect 1 'cannot read patch file /nonexistent.fxp' bench "$probe" --preset /nonexistent.fxp
 
 # Help on the program and on each subcommand: 0, on standard output.
-for sub in "" info render analyze save; do
+for sub in "" info render analyze save bench; do
     count=$((count + 1))
     if ! "$host" $sub --help | grep -q 'Usage'; then
         echo "FAIL: vornalux-host $sub --help"
@@ -79,6 +93,7 @@ done
 expect 0 '' save "$probe" --program 2 -o "$work/p2.fxp"
 expect 0 '' save "$probe" --bank -o "$work/b.fxb"
 expect 0 '' info "$probe" --preset "$work/p2.fxp"
+expect 0 '' bench "$probe" --preset "$work/p2.fxp" --seconds 0.01 --against "$probe"
 expect 1 'is a program file \(FPCh\), expected a bank file \(FBCh\)' info "$probe" --bank "$work/p2.fxp"
 expect 0 '' render "$probe" "$demo" -o "$work/x.wav" --format pcm24 --tail 0
 for format in f32 s24 s16 float; do
@@ -129,6 +144,7 @@ if [[ -n $ours ]]; then
     expect 1 'the plug-in refused the bank' save "$ours" --load "$work/refused.fxb" -o "$work/refused-saved.fxp"
     expect_nothing "$work/refused-saved.fxp"
     expect 1 'the plug-in refused the program' info "$ours" --preset "$work/refused.fxp"
+    expect 1 'the plug-in refused the program from .*refused.fxp$' bench "$ours" --preset "$work/refused.fxp" --seconds 0.01
     expect 0 '' render "$ours" "$demo" -o "$work/ours.wav" --preset "$work/ours.fxp" --tail 0
     expect 0 '' save "$ours" --load "$work/ours.fxb" -o "$work/ours-again.fxb"
 fi
