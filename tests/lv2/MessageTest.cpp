@@ -80,7 +80,7 @@ TEST(Lv2Messages, DamagedEditorProgramIsRefused) {
 }
 
 TEST(Lv2Messages, WithoutAWorkerMessagesAreLeftAndTheHostIsTold) {
-    auto lv2 = newLv2(44100.0, false);
+    auto lv2 = newLv2(44100.0, {.worker = Lv2Worker::None});
     ASSERT_TRUE(lv2->valid());
     ASSERT_EQ(lv2->log.size(), 1u);
     EXPECT_NE(lv2->log[0].find("no worker"), std::string::npos);
