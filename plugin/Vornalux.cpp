@@ -71,6 +71,15 @@ void Vornalux::wakeWorker() noexcept {
     tableWorker->wake();
 }
 
+void Vornalux::setTableWork(TableWork by) noexcept {
+    tableWork.store(by);
+    leaveTableWork();
+}
+
+void Vornalux::leaveTableWork() noexcept {
+    if (tableWork.load() == TableWork::OwnWorker && model->hasPendingTableWork()) wakeWorker();
+}
+
 template <typename Attempt>
 bool Vornalux::unlessOthersEdit(Attempt attempt) {
     for (;;) {
@@ -88,7 +97,7 @@ void Vornalux::runDeferredWork() {
     const bool resync = resyncRequested.exchange(false);
     if (program != kNoProgramRequest || resync) switchProgram(program);
     requestedProgram.compare_exchange_strong(program, kNoProgramRequest);
-    model->settlePendingTables();
+    if (tableWork.load() == TableWork::OwnWorker) model->settlePendingTables();
     workDone.store(asked);
 }
 
@@ -152,7 +161,7 @@ void Vornalux::setParameter(VstInt32 index, float value) {
     if (!isValidParam(index) || !std::isfinite(value)) return;
     model->setParameter(index, std::clamp(value, 0.0f, 1.0f));
     // Automation on the audio thread leaves its table work to the worker.
-    if (model->hasPendingTableWork()) wakeWorker();
+    leaveTableWork();
     editorSetParameter(index);
 }
 
@@ -205,7 +214,7 @@ void Vornalux::setProgram(VstInt32 program) {
         const int target = valid ? static_cast<int>(program) : kNoProgramRequest;
         if (unlessOthersEdit([&] { return model->switchProgramIfFree(target); })) {
             syncEditor();
-            if (model->hasPendingTableWork()) wakeWorker();
+            leaveTableWork();
             return;
         }
     }
@@ -267,7 +276,7 @@ VstInt32 Vornalux::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
             return 0;
         }
         syncEditor();
-        if (model->hasPendingTableWork()) wakeWorker();
+        leaveTableWork();
         return result;
     }
     const int result =

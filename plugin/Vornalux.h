@@ -67,6 +67,17 @@ public:
     VstPlugCategory getPlugCategory() override;
     VstInt32 canDo(char* text) override;
 
+    // Who does the table work that automation on the audio thread leaves: the table worker, or
+    // the caller through settleTableWork (an LV2 host's worker). Before the audio starts.
+    enum class TableWork : std::uint8_t { OwnWorker, ByCaller };
+    void setTableWork(TableWork by) noexcept;
+    // Table work waiting to be done. Any thread, the audio thread included.
+    bool hasPendingTableWork() const noexcept { return model->hasPendingTableWork(); }
+    // Does the waiting table work at once on the calling thread and publishes the tables; with
+    // TableWork::ByCaller the table worker leaves that work alone. Non-audio thread, or the
+    // host's worker run synchronously between blocks.
+    void settleTableWork() { model->settlePendingTables(); }
+
     SynthModel& getModel() { return *model; }
     // True once the table worker has done all it was asked; for tests. Any thread.
     bool deferredWorkDone() const noexcept { return workDone.load() == workAsked.load(); }
@@ -82,6 +93,8 @@ private:
     void runDeferredWork();
     // Asks the table worker for a run. Any thread, the audio thread included.
     void wakeWorker() noexcept;
+    // Hands table work the audio thread left to the table worker, unless the caller settles it.
+    void leaveTableWork() noexcept;
     // Runs attempt (an ...IfFree operation of the model) until it gets the edit lock, as long as
     // the lock is free or held by the table worker, whose runs are short and wait for nobody
     // while they hold it; false when another thread holds it. Audio thread.
@@ -95,12 +108,13 @@ private:
     std::array<double, kMixFrames> mixRight{};  // one slice of the right output
     NoteQueue notes;
     static constexpr int kNoProgramRequest = -1;
-    std::atomic<int> requestedProgram{kNoProgramRequest};  // a switch the audio thread asked for
-    std::atomic<bool> resyncRequested{false};              // values to re-send after it
-    std::atomic<bool> resumed{false};                      // between effMainsChanged 1 and 0
-    std::atomic<std::uint32_t> workAsked{0};               // worker runs asked for
-    std::atomic<std::uint32_t> workDone{0};                // of them, done
-    std::unique_ptr<TableWorker> tableWorker;              // made last, stopped first
+    std::atomic<int> requestedProgram{kNoProgramRequest};    // a switch the audio thread asked for
+    std::atomic<bool> resyncRequested{false};                // values to re-send after it
+    std::atomic<bool> resumed{false};                        // between effMainsChanged 1 and 0
+    std::atomic<TableWork> tableWork{TableWork::OwnWorker};  // who settles the audio's tables
+    std::atomic<std::uint32_t> workAsked{0};                 // worker runs asked for
+    std::atomic<std::uint32_t> workDone{0};                  // of them, done
+    std::unique_ptr<TableWorker> tableWorker;                // made last, stopped first
     static inline std::atomic<bool> editorFailureForced{false};
 };
 

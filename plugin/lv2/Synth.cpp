@@ -7,7 +7,9 @@
 #include <thread>
 
 #include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2_util.h>
+#include <lv2/options/options.h>
 
 namespace Lv2 {
 
@@ -30,6 +32,32 @@ bool isNewerTag(const void* data, std::size_t size) {
     return layout > kCurrentLayout;
 }
 
+// The longest block the host will run, from its options: the maximum, else the nominal length.
+// Null without either; 0 when the host gave one the plug-in cannot use.
+std::optional<std::int64_t> hostBlockLength(const LV2_Options_Option* options,
+                                            const LV2_URID_Map& map) {
+    if (options == nullptr) return std::nullopt;
+    const LV2_URID keys[] = {map.map(map.handle, LV2_BUF_SIZE__maxBlockLength),
+                             map.map(map.handle, LV2_BUF_SIZE__nominalBlockLength)};
+    const LV2_URID intType = map.map(map.handle, LV2_ATOM__Int);
+    const LV2_URID longType = map.map(map.handle, LV2_ATOM__Long);
+    for (const LV2_URID key : keys) {
+        for (const LV2_Options_Option* o = options; o->key != 0 || o->value != nullptr; ++o) {
+            if (o->key != key || o->context != LV2_OPTIONS_INSTANCE) continue;
+            std::int64_t length = 0;
+            if (o->value != nullptr && o->type == intType && o->size == sizeof(std::int32_t)) {
+                length = *static_cast<const std::int32_t*>(o->value);
+            } else if (o->value != nullptr && o->type == longType &&
+                       o->size == sizeof(std::int64_t)) {
+                length = *static_cast<const std::int64_t*>(o->value);
+            }
+            constexpr std::int64_t kLongestBlock = std::numeric_limits<VstInt32>::max();
+            return length > 0 && length <= kLongestBlock ? length : 0;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Synth* Synth::create(double sampleRate, const LV2_Feature* const* features) {
@@ -37,9 +65,10 @@ Synth* Synth::create(double sampleRate, const LV2_Feature* const* features) {
     LV2_Log_Logger logger{};
     LV2_Log_Log* log = nullptr;
     const LV2_Worker_Schedule* schedule = nullptr;
-    const char* missing =
-        lv2_features_query(features, LV2_LOG__log, &log, false, LV2_URID__map, &map, true,
-                           LV2_WORKER__schedule, &schedule, false, nullptr);
+    const LV2_Options_Option* options = nullptr;
+    const char* missing = lv2_features_query(features, LV2_LOG__log, &log, false, LV2_URID__map,
+                                             &map, true, LV2_WORKER__schedule, &schedule, false,
+                                             LV2_OPTIONS__options, &options, false, nullptr);
     lv2_log_logger_init(&logger, const_cast<LV2_URID_Map*>(map), log);
     if (missing != nullptr) {
         lv2_log_error(&logger, "Vornalux: the host does not offer %s\n", missing);
@@ -59,10 +88,23 @@ Synth* Synth::create(double sampleRate, const LV2_Feature* const* features) {
         lv2_log_error(&logger, "Vornalux: the instance could not be made\n");
         return nullptr;
     }
+    // The note queue is sized for the host's blocks while the instance is still suspended;
+    // without the option it keeps the room it starts with.
+    const std::optional<std::int64_t> blockLength = hostBlockLength(options, *map);
+    if (blockLength == 0) {
+        lv2_log_warning(&logger, "Vornalux: the host's block length option is unusable; it was "
+                                 "left out\n");
+    }
     Synth* synth = nullptr;
     try {
         plugin->startFromInitialProgram();
         plugin->dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+        if (blockLength.value_or(0) > 0) {
+            plugin->dispatch(effSetBlockSize, 0, static_cast<VstIntPtr>(*blockLength));
+        }
+        // The host's worker settles the tables that port changes ask for; without one the
+        // plug-in's own table worker does.
+        if (schedule != nullptr) plugin->leaveTableWorkToCaller();
         synth = new Synth(*map, std::move(plugin));
     } catch (...) {
         lv2_log_error(&logger, "Vornalux: the instance could not be made\n");
@@ -191,16 +233,36 @@ void Synth::writeNotification(bool withProgram) noexcept {
     lv2_atom_forge_pop(&forge, &sequence);
 }
 
-void Synth::beginLoad() noexcept {
+bool Synth::beginLoad() noexcept {
+    // A host that runs the worker synchronously calls it from run(): the block under way is then
+    // this thread's own, between its ports and its audio, and is not waited for.
+    if (runThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) return false;
     loading.store(true, std::memory_order_seq_cst);
     while (inBlock.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    return true;
 }
 
-void Synth::endLoad() noexcept { loading.store(false, std::memory_order_seq_cst); }
+void Synth::endLoad(bool began) noexcept {
+    if (began) loading.store(false, std::memory_order_seq_cst);
+}
+
+void Synth::scheduleTableWork() noexcept {
+    if (schedule == nullptr || tableWorkScheduled.load(std::memory_order_acquire) ||
+        !plugin->hasPendingTableWork()) {
+        return;
+    }
+    // Marked first: a host may answer before schedule_work returns.
+    tableWorkScheduled.store(true, std::memory_order_release);
+    const auto request = static_cast<std::uint32_t>(Request::SettleTables);
+    if (schedule->schedule_work(schedule->handle, kRequestSize, &request) != LV2_WORKER_SUCCESS) {
+        tableWorkScheduled.store(false, std::memory_order_release);  // asked again next block
+    }
+}
 
 void Synth::run(std::uint32_t frames) noexcept {
     // A block that finds a load under way leaves the program to it at once (and is not waited
     // for); one that does not holds the load off until it ends.
+    runThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     inBlock.fetch_add(1, std::memory_order_seq_cst);
     const bool quiet = loading.load(std::memory_order_seq_cst);
     if (quiet) {
@@ -209,12 +271,16 @@ void Synth::run(std::uint32_t frames) noexcept {
         applyControls();
     }
     readMessages(frames);
+    // Tables the ports or messages asked for: a host that works synchronously has them built
+    // before this block renders, as a VST 2 host that automates off the audio thread does.
+    if (!quiet) scheduleTableWork();
     plugin->processEvents(events.list());
     // Null outputs are the plug-in's to refuse: it drops the block's notes then.
     float* outputs[2] = {left, right};
     plugin->processReplacing(outputs, static_cast<VstInt32>(frames));
     writeNotification(!quiet);
     if (!quiet) inBlock.fetch_sub(1, std::memory_order_seq_cst);
+    runThread.store(std::thread::id{}, std::memory_order_relaxed);
 }
 
 // ---- state ----
@@ -242,7 +308,7 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
     }
     // A program chunk has one size per layout; the plug-in itself would read past a longer one.
     const bool sized = size == kProgramChunkSize || size == kOldProgramChunkSize;
-    beginLoad();
+    const bool began = beginLoad();
     const bool taken = sized && plugin->setProgramChunk(data, size);
     if (taken) {
         adoptControls.store(true, std::memory_order_release);
@@ -255,7 +321,7 @@ LV2_State_Status Synth::restore(LV2_State_Retrieve_Function retrieve, LV2_State_
             outgoingPending.store(true, std::memory_order_release);
         }
     }
-    endLoad();
+    endLoad(began);
     if (!taken) {
         // The plug-in takes all of a program or nothing.
         if (isNewerTag(data, size)) {
@@ -286,16 +352,24 @@ LV2_Worker_Status Synth::work(LV2_Worker_Respond_Function respond, LV2_Worker_Re
         // the ports, which the host owns.
         std::array<unsigned char, kProgramChunkSize> chunk{};
         std::memcpy(chunk.data(), body, kProgramChunkSize);
-        beginLoad();
+        const bool began = beginLoad();
         for (int i = 0; i < kNumParams; ++i) {
             const float value = plugin->getParameter(i);
             std::memcpy(chunk.data() + kParamsOffset + sizeof(float) * static_cast<std::size_t>(i),
                         &value, sizeof value);
         }
         const bool taken = plugin->setProgramChunk(chunk.data(), chunk.size());
-        endLoad();
+        endLoad(began);
         if (!taken) {
             lv2_log_error(&logger, "Vornalux: the editor sent a program the plug-in refused\n");
+        }
+        return LV2_WORKER_SUCCESS;
+    }
+    if (request == static_cast<std::uint32_t>(Request::SettleTables) && size == kRequestSize) {
+        // The tables are live once built; the answer tells the audio thread this request is done.
+        plugin->settleTableWork();
+        if (respond(handle, kRequestSize, &request) != LV2_WORKER_SUCCESS) {
+            tableWorkScheduled.store(false, std::memory_order_release);  // no answer will come
         }
         return LV2_WORKER_SUCCESS;
     }
@@ -309,6 +383,16 @@ LV2_Worker_Status Synth::work(LV2_Worker_Respond_Function respond, LV2_Worker_Re
 }
 
 LV2_Worker_Status Synth::workResponse(std::uint32_t size, const void* data) noexcept {
+    if (size == kRequestSize && data != nullptr) {
+        std::uint32_t request = 0;
+        std::memcpy(&request, data, kRequestSize);
+        if (request != static_cast<std::uint32_t>(Request::SettleTables)) {
+            return LV2_WORKER_ERR_UNKNOWN;
+        }
+        // Table work that came in meanwhile is asked for with the next block.
+        tableWorkScheduled.store(false, std::memory_order_release);
+        return LV2_WORKER_SUCCESS;
+    }
     if (size != kProgramChunkSize || data == nullptr) return LV2_WORKER_ERR_UNKNOWN;
     inBlock.fetch_add(1, std::memory_order_seq_cst);
     // During a load the answer is stale: the load sends its own program.

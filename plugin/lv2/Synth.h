@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
@@ -37,26 +38,32 @@ public:
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
-    // The worker applies the editor's programs and answers its requests. Worker thread.
+    // The worker applies the editor's programs, answers its requests and builds the tables port
+    // changes ask for. The host's worker thread, or run()'s own thread for a host that works
+    // synchronously (offline and freewheeling renders).
     LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
                            std::uint32_t size, const void* data);
-    // Audio thread.
+    // Audio thread, no allocation.
     LV2_Worker_Status workResponse(std::uint32_t size, const void* data) noexcept;
 
 private:
     Synth(const LV2_URID_Map& map, std::unique_ptr<Vst2Instance> plugin);
 
     void applyControls() noexcept;
-    // Brackets a program load on a non-audio thread against the ports of the running blocks.
-    void beginLoad() noexcept;
-    void endLoad() noexcept;
+    // Brackets a program load on a non-audio thread against the ports of the running blocks;
+    // false (and no bracket) when called from this thread's own run(). Pass the result on.
+    bool beginLoad() noexcept;
+    void endLoad(bool began) noexcept;
+    // Asks the host's worker to settle the table work that the block's changes left, unless a
+    // request is already out. Audio thread.
+    void scheduleTableWork() noexcept;
     void readMessages(std::uint32_t frames) noexcept;
     void readObject(const LV2_Atom_Object& object) noexcept;
     // Closes the notify port's sequence, with the waiting program unless told otherwise.
     void writeNotification(bool withProgram) noexcept;
 
     // What the worker is asked to do; a program message carries its chunk behind the request.
-    enum class Request : std::uint32_t { ApplyProgram = 1, SendProgram = 2 };
+    enum class Request : std::uint32_t { ApplyProgram = 1, SendProgram = 2, SettleTables = 3 };
 
     Uris uris;
     std::unique_ptr<Vst2Instance> plugin;
@@ -79,6 +86,9 @@ private:
     // for blocks begun before (never the other way round).
     std::atomic<bool> loading{false};
     std::atomic<int> inBlock{0};  // audio-thread calls under way that touch the program
+    std::atomic<std::thread::id> runThread{};  // the thread inside run(); none between blocks
+    // A SettleTables request is with the host's worker; its answer clears it.
+    std::atomic<bool> tableWorkScheduled{false};
 
     EventList events;
     LV2_Atom_Forge forge{};

@@ -71,9 +71,20 @@ bool Vst2Instance::setProgramChunk(const void* data, std::size_t size) const {
                     const_cast<void*>(data)) != 0;
 }
 
+Vornalux& Vst2Instance::plugin() const noexcept {
+    return *static_cast<Vornalux*>(static_cast<AudioEffect*>(effect->object));
+}
+
+void Vst2Instance::leaveTableWorkToCaller() const noexcept {
+    plugin().setTableWork(Vornalux::TableWork::ByCaller);
+}
+
+bool Vst2Instance::hasPendingTableWork() const noexcept { return plugin().hasPendingTableWork(); }
+
+void Vst2Instance::settleTableWork() const { plugin().settleTableWork(); }
+
 void Vst2Instance::startFromInitialProgram() const {
-    auto* plugin = static_cast<Vornalux*>(static_cast<AudioEffect*>(effect->object));
-    SynthModel& model = plugin->getModel();
+    SynthModel& model = plugin().getModel();
     const int current = model.getCurrentProgram();
     model.initProgram(current);
     model.loadPoints();

@@ -8,6 +8,8 @@
 
 #include "platform/vst2/Vst2Abi.h"
 
+class Vornalux;
+
 class Vst2Instance {
 public:
     // What the instance asks of its host; called on the thread that made the change.
@@ -43,12 +45,22 @@ public:
     const unsigned char* programChunk(std::size_t& size) const;
     // Reads a program chunk; false when the plug-in refuses it (nothing changed then).
     bool setProgramChunk(const void* data, std::size_t size) const;
+    // From now on the table work that automation on the audio thread leaves waits for
+    // settleTableWork instead of going to the plug-in's own table worker. Before the audio starts.
+    void leaveTableWorkToCaller() const noexcept;
+    // Table work waiting for settleTableWork. Any thread, the audio thread included.
+    bool hasPendingTableWork() const noexcept;
+    // Does the waiting table work at once on this thread; the new tables play from the next
+    // block begun after it returns. Non-audio thread, or a host's worker run synchronously
+    // between blocks.
+    void settleTableWork() const;
     // Makes the current program the initial one ("Init", every parameter at its default), as
     // LV2 hosts expect of a fresh instance. Non-audio thread.
     void startFromInitialProgram() const;
 
 private:
     explicit Vst2Instance(AEffect* effect) : effect(effect) {}
+    Vornalux& plugin() const noexcept;
     static VstIntPtr VST_CALL callback(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                        VstIntPtr value, void* ptr, float opt);
 

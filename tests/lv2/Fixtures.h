@@ -26,9 +26,9 @@ std::unique_ptr<T> makeOnOwnThread(const std::function<std::unique_ptr<T>()>& ma
     return made;
 }
 
-inline std::unique_ptr<Lv2Instance> newLv2(double rate, bool withWorker = true) {
+inline std::unique_ptr<Lv2Instance> newLv2(double rate, Lv2HostSetup setup = {}) {
     return makeOnOwnThread<Lv2Instance>(
-        [&] { return std::make_unique<Lv2Instance>(world(), vornaluxPlugin(), rate, withWorker); });
+        [&] { return std::make_unique<Lv2Instance>(world(), vornaluxPlugin(), rate, setup); });
 }
 
 inline std::unique_ptr<Vst2Module> newVst2(double rate, int blockSize = 4096) {

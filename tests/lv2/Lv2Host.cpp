@@ -1,6 +1,7 @@
 #include "Lv2Host.h"
 
 #include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
 #include <lv2/log/log.h>
 #include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
@@ -59,17 +60,30 @@ const char* Lv2World::unmapUri(LV2_URID_Unmap_Handle handle, LV2_URID urid) {
     return static_cast<Lv2World*>(handle)->unmap(urid);
 }
 
-Lv2Instance::Lv2Instance(Lv2World& world, const LilvPlugin* plugin, double rate, bool withWorker)
-    : world_(world), controls_(Lv2::kNumPorts, 0.0f), left_(kMaxBlock), right_(kMaxBlock) {
+Lv2Instance::Lv2Instance(Lv2World& world, const LilvPlugin* plugin, double rate, Lv2HostSetup setup)
+    : world_(world), workerMode_(setup.worker), controls_(Lv2::kNumPorts, 0.0f), left_(kMaxBlock),
+      right_(kMaxBlock) {
     if (plugin == nullptr) return;
+    responses_.reserve(kAtomCapacity);
     mapFeature_ = {LV2_URID__map, world.mapFeature()};
     logFeature_ = {LV2_LOG__log, &log_};
     workerFeature_ = {LV2_WORKER__schedule, &schedule_};
-    const LV2_Feature* features[] = {&mapFeature_, &logFeature_,
-                                     withWorker ? &workerFeature_ : nullptr, nullptr};
-    instance_ = lilv_plugin_instantiate(plugin, rate, features);
+    optionsFeature_ = {LV2_OPTIONS__options, options_.data()};
+    if (setup.maxBlockLength) {
+        maxBlockLength_ = *setup.maxBlockLength;
+        options_[0] = {LV2_OPTIONS_INSTANCE,
+                       0,
+                       world.map(LV2_BUF_SIZE__maxBlockLength),
+                       sizeof maxBlockLength_,
+                       world.map(LV2_ATOM__Int),
+                       &maxBlockLength_};
+    }
+    std::vector<const LV2_Feature*> features = {&mapFeature_, &logFeature_, &optionsFeature_};
+    if (workerMode_ != Lv2Worker::None) features.push_back(&workerFeature_);
+    features.push_back(nullptr);
+    instance_ = lilv_plugin_instantiate(plugin, rate, features.data());
     if (instance_ == nullptr) return;
-    if (withWorker) {
+    if (workerMode_ != Lv2Worker::None) {
         worker_ = static_cast<const LV2_Worker_Interface*>(
             lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
     }
@@ -77,8 +91,9 @@ Lv2Instance::Lv2Instance(Lv2World& world, const LilvPlugin* plugin, double rate,
     const uint32_t ports = lilv_plugin_get_num_ports(plugin);
     std::vector<float> mins(ports), maxs(ports), defaults(ports);
     lilv_plugin_get_port_ranges_float(plugin, mins.data(), maxs.data(), defaults.data());
-    for (uint32_t p = 0; p < static_cast<uint32_t>(kNumParams) && p < ports; ++p)
+    for (uint32_t p = 0; p < static_cast<uint32_t>(kNumParams) && p < ports; ++p) {
         controls_[p] = defaults[p];
+    }
     for (uint32_t p = 0; p < static_cast<uint32_t>(kNumParams); ++p) {
         lilv_instance_connect_port(instance_, p, &controls_[p]);
     }
@@ -129,8 +144,8 @@ void Lv2Instance::run(std::uint32_t frames, const std::vector<MidiEvent>& events
 
     left.insert(left.end(), left_.begin(), left_.begin() + frames);
     right.insert(right.end(), right_.begin(), right_.begin() + frames);
-    // The work asked for runs on a thread of its own after the block, and its answers reach the
-    // plug-in before the next one, as in real hosts.
+    // Work asked for after the block runs on a thread of its own; every answer reaches the
+    // plug-in before the next block, as in real hosts.
     if (!work_.empty()) {
         std::thread worker([this] {
             for (const auto& w : work_) {
@@ -141,9 +156,12 @@ void Lv2Instance::run(std::uint32_t frames, const std::vector<MidiEvent>& events
         worker.join();
         work_.clear();
     }
-    for (const auto& r : responses_) {
-        worker_->work_response(lilv_instance_get_handle(instance_), static_cast<uint32_t>(r.size()),
-                               r.data());
+    for (std::size_t at = 0; at + sizeof(std::uint32_t) <= responses_.size();) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, responses_.data() + at, sizeof size);
+        at += sizeof size;
+        worker_->work_response(lilv_instance_get_handle(instance_), size, responses_.data() + at);
+        at += size;
     }
     responses_.clear();
     const LV2_URID set = world_.map(LV2_PATCH__Set);
@@ -261,6 +279,10 @@ int Lv2Instance::logVprintf(LV2_Log_Handle handle, LV2_URID, const char* fmt, va
 LV2_Worker_Status Lv2Instance::scheduleWork(LV2_Worker_Schedule_Handle handle, std::uint32_t size,
                                             const void* data) {
     auto* self = static_cast<Lv2Instance*>(handle);
+    if (self->workerMode_ == Lv2Worker::Synchronous) {
+        return self->worker_->work(lilv_instance_get_handle(self->instance_), &Lv2Instance::respond,
+                                   self, size, data);
+    }
     const auto* b = static_cast<const std::uint8_t*>(data);
     self->work_.emplace_back(b, b + size);
     return LV2_WORKER_SUCCESS;
@@ -269,7 +291,11 @@ LV2_Worker_Status Lv2Instance::scheduleWork(LV2_Worker_Schedule_Handle handle, s
 LV2_Worker_Status Lv2Instance::respond(LV2_Worker_Respond_Handle handle, std::uint32_t size,
                                        const void* data) {
     auto* self = static_cast<Lv2Instance*>(handle);
+    std::vector<std::uint8_t>& out = self->responses_;
+    if (out.size() + sizeof size + size > out.capacity()) return LV2_WORKER_ERR_NO_SPACE;
     const auto* b = static_cast<const std::uint8_t*>(data);
-    self->responses_.emplace_back(b, b + size);
+    const auto* s = reinterpret_cast<const std::uint8_t*>(&size);
+    out.insert(out.end(), s, s + sizeof size);
+    out.insert(out.end(), b, b + size);
     return LV2_WORKER_SUCCESS;
 }

@@ -1,16 +1,19 @@
 // A small LV2 host for tests, on lilv: loads the bundle of this build, maps URIs, keeps what the
-// plug-in logs, runs its worker at once on the calling thread, and drives one instance.
+// plug-in logs, offers its block length as an option, runs its worker as told, and drives one
+// instance.
 #pragma once
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/log/log.h>
+#include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,13 +47,26 @@ struct MidiEvent {
     std::int64_t frame;
 };
 
+// How the host runs the plug-in's work.
+enum class Lv2Worker {
+    None,         // no worker offered, as some hosts do
+    Synchronous,  // at once inside schedule_work, as offline and freewheeling renders do
+    AfterBlock,   // on a thread of its own after the block, as real-time hosts do
+};
+
+// What the host offers beside urid:map and log:log.
+struct Lv2HostSetup {
+    Lv2Worker worker = Lv2Worker::Synchronous;
+    // The buf-size:maxBlockLength option (atom:Int) or none; 8192 frames, the longest block run.
+    std::optional<std::int32_t> maxBlockLength = 8192;
+};
+
 class Lv2Instance {
 public:
     static constexpr std::uint32_t kMaxBlock = 8192;
     static constexpr std::uint32_t kAtomCapacity = 65536;
 
-    // withWorker false: the host offers no worker, as some hosts do.
-    Lv2Instance(Lv2World& world, const LilvPlugin* plugin, double rate, bool withWorker = true);
+    Lv2Instance(Lv2World& world, const LilvPlugin* plugin, double rate, Lv2HostSetup setup = {});
     ~Lv2Instance();
     Lv2Instance(const Lv2Instance&) = delete;
     Lv2Instance& operator=(const Lv2Instance&) = delete;
@@ -88,15 +104,20 @@ private:
 
     Lv2World& world_;
     LilvInstance* instance_ = nullptr;
+    Lv2Worker workerMode_;
     const LV2_Worker_Interface* worker_ = nullptr;
+    std::int32_t maxBlockLength_ = 0;
+    std::array<LV2_Options_Option, 2> options_{};
     std::vector<float> controls_;
     std::vector<float> left_, right_;
     alignas(16) std::array<std::uint8_t, kAtomCapacity> control_{};
     alignas(16) std::array<std::uint8_t, kAtomCapacity> notify_{};
-    std::vector<std::vector<std::uint8_t>> queued_;     // atoms for the next block
-    std::vector<std::vector<std::uint8_t>> work_;       // worker requests of the last block
-    std::vector<std::vector<std::uint8_t>> responses_;  // worker answers for after the block
+    std::vector<std::vector<std::uint8_t>> queued_;  // atoms for the next block
+    std::vector<std::vector<std::uint8_t>> work_;    // worker requests of the last block
+    // Worker answers for after the block, each a 32-bit size and its bytes; reserved up front,
+    // so that answers given inside run() allocate nothing there.
+    std::vector<std::uint8_t> responses_;
     LV2_Log_Log log_{this, &Lv2Instance::logPrintf, &Lv2Instance::logVprintf};
     LV2_Worker_Schedule schedule_{this, &Lv2Instance::scheduleWork};
-    LV2_Feature mapFeature_{}, logFeature_{}, workerFeature_{};
+    LV2_Feature mapFeature_{}, logFeature_{}, workerFeature_{}, optionsFeature_{};
 };

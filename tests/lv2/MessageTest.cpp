@@ -10,8 +10,17 @@ namespace {
 
 const std::size_t kPointsOffset = Lv2::kParamsOffset + sizeof(float) * kNumParams;
 
-TEST(Lv2Messages, ProgramRequestIsAnsweredOnTheNotifyPort) {
-    auto lv2 = newLv2(44100.0);
+// Each case with a host that works synchronously inside run() and with one that works on a
+// thread of its own after the block.
+class Lv2Messages : public ::testing::TestWithParam<Lv2Worker> {
+protected:
+    static std::unique_ptr<Lv2Instance> newInstance() {
+        return newLv2(44100.0, {.worker = GetParam()});
+    }
+};
+
+TEST_P(Lv2Messages, ProgramRequestIsAnsweredOnTheNotifyPort) {
+    auto lv2 = newInstance();
     std::vector<float> l, r;
     lv2->queueProgramRequest();
     lv2->run(128, {}, l, r);  // the worker answers after this block
@@ -20,8 +29,8 @@ TEST(Lv2Messages, ProgramRequestIsAnsweredOnTheNotifyPort) {
     EXPECT_EQ(lv2->notifiedPrograms[0], lv2->saveProgram());
 }
 
-TEST(Lv2Messages, RestoredStateIsSentOnlyToAnEditorThatAsked) {
-    auto lv2 = newLv2(44100.0);
+TEST_P(Lv2Messages, RestoredStateIsSentOnlyToAnEditorThatAsked) {
+    auto lv2 = newInstance();
     const std::vector<unsigned char> chunk = factoryChunk(12);
     const LV2_URID type = world().map(LV2_ATOM__Chunk);
     std::vector<float> l, r;
@@ -42,8 +51,8 @@ TEST(Lv2Messages, RestoredStateIsSentOnlyToAnEditorThatAsked) {
     EXPECT_EQ(lv2->notifiedPrograms.size(), 2u) << "sent once";
 }
 
-TEST(Lv2Messages, EditorProgramChangesPointsAndRoutesButNotParameters) {
-    auto lv2 = newLv2(44100.0);
+TEST_P(Lv2Messages, EditorProgramChangesPointsAndRoutesButNotParameters) {
+    auto lv2 = newInstance();
     std::vector<float> l, r;
     lv2->setControl(28, 0.375f);
     lv2->run(64, {}, l, r);
@@ -62,8 +71,8 @@ TEST(Lv2Messages, EditorProgramChangesPointsAndRoutesButNotParameters) {
     EXPECT_TRUE(lv2->log.empty());
 }
 
-TEST(Lv2Messages, DamagedEditorProgramIsRefused) {
-    auto lv2 = newLv2(44100.0);
+TEST_P(Lv2Messages, DamagedEditorProgramIsRefused) {
+    auto lv2 = newInstance();
     std::vector<float> l, r;
     const std::vector<unsigned char> before = lv2->saveProgram();
     std::vector<unsigned char> bad = factoryChunk(2);
@@ -79,8 +88,8 @@ TEST(Lv2Messages, DamagedEditorProgramIsRefused) {
     EXPECT_EQ(lv2->saveProgram(), before);
 }
 
-TEST(Lv2Messages, WithoutAWorkerMessagesAreLeftAndTheHostIsTold) {
-    auto lv2 = newLv2(44100.0, false);
+TEST(Lv2NoWorker, MessagesAreLeftAndTheHostIsTold) {
+    auto lv2 = newLv2(44100.0, {.worker = Lv2Worker::None});
     ASSERT_TRUE(lv2->valid());
     ASSERT_EQ(lv2->log.size(), 1u);
     EXPECT_NE(lv2->log[0].find("no worker"), std::string::npos);
@@ -91,5 +100,12 @@ TEST(Lv2Messages, WithoutAWorkerMessagesAreLeftAndTheHostIsTold) {
     lv2->run(64, {{0x90, 60, 100, 0}}, l, r);
     EXPECT_EQ(lv2->saveProgram(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lv2, Lv2Messages,
+                         ::testing::Values(Lv2Worker::Synchronous, Lv2Worker::AfterBlock),
+                         [](const auto& info) {
+                             return info.param == Lv2Worker::Synchronous ? "synchronous"
+                                                                         : "after_block";
+                         });
 
 }  // namespace

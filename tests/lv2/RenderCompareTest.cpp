@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "Fixtures.h"
 
@@ -101,10 +102,16 @@ TEST_P(RenderCompare, BothFormatsGiveTheSameBits) {
     std::int64_t start = 0;
     for (std::size_t b = 0; b < c.blocks.size(); ++b) {
         const int frames = c.blocks[b];
+        // The VST 2 host automates from a control thread between blocks, so the plug-in builds
+        // the tables a change asks for before the next block; the LV2 host's synchronous worker
+        // builds them within the run() that sees the port move. Both play them from that block.
+        std::thread([&] {
+            for (const ParamChange& change : c.changes) {
+                if (change.block == static_cast<int>(b)) vst->setParam(change.index, change.value);
+            }
+        }).join();
         for (const ParamChange& change : c.changes) {
-            if (change.block != static_cast<int>(b)) continue;
-            vst->setParam(change.index, change.value);
-            lv2->setControl(change.index, change.value);
+            if (change.block == static_cast<int>(b)) lv2->setControl(change.index, change.value);
         }
         std::vector<MidiEvent> events;
         for (const TimedMidi& m : c.midi) {

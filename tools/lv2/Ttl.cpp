@@ -15,6 +15,7 @@ namespace Lv2Ttl {
 namespace {
 
 constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                                  "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
                                   "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                                   "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                                   "@prefix log: <http://lv2plug.in/ns/ext/log#> .\n"
@@ -243,7 +244,9 @@ std::string plugin(const Bundle& bundle) {
         << "    lv2:minorVersion " << bundle.minorVersion << " ;\n"
         << "    lv2:microVersion " << bundle.microVersion << " ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , log:log , work:schedule ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , log:log , work:schedule , opts:options ;\n"
+        // The note queue is sized for the longest block; without it, for the blocks most hosts run.
+        << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
         << "    lv2:extensionData state:interface , work:interface ;\n";
     if (bundle.withUi) out << "    ui:ui " << uri(Lv2::kUiUri) << " ;\n";
     for (int p = 0; p < kNumParams; ++p) writeControlPort(out, p);
