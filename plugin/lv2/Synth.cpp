@@ -198,8 +198,14 @@ void Synth::readMessages(std::uint32_t frames) noexcept {
             // does a VST 2 host's offsets.
             const auto frame = static_cast<std::int32_t>(
                 std::clamp<std::int64_t>(ev->time.frames, 0, static_cast<std::int64_t>(frames)));
-            events.add(frame, static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body)),
-                       ev->body.size);
+            const auto* bytes = static_cast<const std::uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body));
+            // A full list goes to the plug-in's note queue (which adds to what it holds for the
+            // block) and starts again, so no event of the block is lost.
+            if (!events.add(frame, bytes, ev->body.size)) {
+                plugin->processEvents(events.list());
+                events.clear();
+                events.add(frame, bytes, ev->body.size);
+            }
         } else if (uris.isObject(ev->body.type)) {
             readObject(*reinterpret_cast<const LV2_Atom_Object*>(&ev->body));
         }

@@ -30,7 +30,8 @@ struct RenderCase {
     std::vector<int> blocks;  // host block sizes, in order
     std::vector<TimedMidi> midi;
     std::vector<ParamChange> changes;
-    bool portsFollowProgram;  // the host sets the ports to the program's values, as for a preset
+    bool portsFollowProgram;     // the host sets the ports to the program's values, as for a preset
+    bool endsInSilence = false;  // every note has ended before the last block
 };
 
 // A chord, a note that starts and ends inside one block, an all-notes-off and notes at the first
@@ -41,6 +42,19 @@ const std::vector<TimedMidi> kPhrase = {
     {1064, 0x90, 72, 0},   {5200, 0x90, 62, 100}, {9000, 0xB0, 123, 0},  {9100, 0x90, 50, 127},
     {12000, 0x80, 50, 64}, {12001, 0xE0, 0, 64},  {15000, 0x90, 79, 30},
 };
+
+// More events in one block than the LV2 side's event list holds: a held chord, 2,040
+// controller moves, then the chord's releases past the 2,048th event. A dropped release leaves
+// a voice sounding.
+std::vector<TimedMidi> denseEvents() {
+    std::vector<TimedMidi> midi;
+    for (int i = 0; i < 16; ++i) midi.push_back({10, 0x90, static_cast<std::uint8_t>(48 + i), 100});
+    for (int i = 0; i < 2040; ++i) {
+        midi.push_back({20 + 2 * i, 0xB0, 1, static_cast<std::uint8_t>(i % 128)});
+    }
+    for (int i = 0; i < 16; ++i) midi.push_back({6000, 0x80, static_cast<std::uint8_t>(48 + i), 0});
+    return midi;
+}
 
 std::vector<RenderCase> cases() {
     return {
@@ -66,6 +80,14 @@ std::vector<RenderCase> cases() {
          {1024, 1024, 2048, 8192, 8192},
          kPhrase,
          {{2, 15, 0.1f}, {3, 15, 0.9f}},
+         true},
+        {"dense_events_in_one_block",
+         6,
+         44100.0,
+         std::vector<int>(12, 8192),
+         denseEvents(),
+         {},
+         true,
          true},
     };
 }
@@ -131,6 +153,13 @@ TEST_P(RenderCompare, BothFormatsGiveTheSameBits) {
             << "left differs at frame " << i << ": " << vstLeft[i] << " vs " << lv2Left[i];
         ASSERT_EQ(std::memcmp(&vstRight[i], &lv2Right[i], sizeof(float)), 0)
             << "right differs at frame " << i << ": " << vstRight[i] << " vs " << lv2Right[i];
+    }
+    if (c.endsInSilence) {
+        const std::size_t last = vstLeft.size() - static_cast<std::size_t>(c.blocks.back());
+        EXPECT_EQ(peak(std::vector<float>(lv2Left.begin() + static_cast<std::ptrdiff_t>(last),
+                                          lv2Left.end())),
+                  0.0)
+            << "a note still sounds in the last block";
     }
     // After automation both formats hold the same program.
     EXPECT_EQ(vst->programChunk(), lv2->saveProgram());
