@@ -77,8 +77,9 @@ Lv2Instance::Lv2Instance(Lv2World& world, const LilvPlugin* plugin, double rate,
     const uint32_t ports = lilv_plugin_get_num_ports(plugin);
     std::vector<float> mins(ports), maxs(ports), defaults(ports);
     lilv_plugin_get_port_ranges_float(plugin, mins.data(), maxs.data(), defaults.data());
-    for (uint32_t p = 0; p < static_cast<uint32_t>(kNumParams) && p < ports; ++p)
+    for (uint32_t p = 0; p < static_cast<uint32_t>(kNumParams) && p < ports; ++p) {
         controls_[p] = defaults[p];
+    }
     for (uint32_t p = 0; p < static_cast<uint32_t>(kNumParams); ++p) {
         lilv_instance_connect_port(instance_, p, &controls_[p]);
     }
