@@ -46,7 +46,7 @@ constexpr Simd::Kernels::StateVariableRow stateVariableRow() {
 
 template <int rule, bool centred, int oscillators>
 VORNALUX_AVX_ENTRY void mixAvx2(const OscillatorMix& m) noexcept {
-    OscillatorKernel::mix<4, rule, centred, oscillators>(m);
+    MixKernel::mix<4, rule, centred, oscillators>(m);
 }
 
 template <int rule, bool centred>

@@ -36,7 +36,7 @@ constexpr Simd::Kernels::StateVariableRow stateVariableRow() {
 
 template <int rule, bool centred, int oscillators>
 void mixSse2(const OscillatorMix& m) noexcept {
-    OscillatorKernel::mix<2, rule, centred, oscillators>(m);
+    MixKernel::mix<2, rule, centred, oscillators>(m);
 }
 
 template <int rule, bool centred>

@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace OscillatorKernel {
+namespace MixKernel {
 
 template <int width>
 using Vec = typename VecMath::Types<width>::Double;
@@ -113,6 +113,6 @@ inline void mix(const Audio::OscillatorMix& m) noexcept {
     }
 }
 
-}  // namespace OscillatorKernel
+}  // namespace MixKernel
 
 }  // namespace

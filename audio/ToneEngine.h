@@ -67,7 +67,7 @@ private:
                      const Audio::RouteSet& routes, const double* const master[2]) noexcept;
 
     template <std::size_t... I>
-    ToneEngine(SynthModel& model, std::unique_ptr<Buffers> buffers, std::index_sequence<I...>);
+    ToneEngine(SynthModel& model, std::unique_ptr<Buffers> scratch, std::index_sequence<I...>);
 
     SynthModel& model;
     std::unique_ptr<Buffers> buffers;

@@ -76,11 +76,14 @@ public:
         float* inputs[1] = {nullptr};
         (accumulating ? effect_->process : effect_->processReplacing)(effect_, inputs,
                                                                       outputs.data(), frames);
-        for (int c = 0; c < kOutputs; ++c)
-            for (VstInt32 f = 0; f < frames; ++f)
-                if (!std::isfinite(outputs[static_cast<std::size_t>(c)][f]))
+        for (int c = 0; c < kOutputs; ++c) {
+            for (VstInt32 f = 0; f < frames; ++f) {
+                if (!std::isfinite(outputs[static_cast<std::size_t>(c)][f])) {
                     return "output " + std::to_string(c) + " frame " + std::to_string(f) +
                            " of a " + std::to_string(frames) + "-frame block is not finite";
+                }
+            }
+        }
         return {};
     }
 
@@ -138,17 +141,19 @@ Verdict runChunk(const std::uint8_t* data, std::size_t size) {
     if (velocity > 0) instance.note(kNoteOn, note, velocity);
     for (int b = 0; b < kChunkBlocks; ++b) {
         if (b == kChunkBlocks / 2) instance.note(kNoteOff, note, 0);
-        if (Verdict v = instance.render(kChunkBlock, false); !v.empty())
+        if (Verdict v = instance.render(kChunkBlock, false); !v.empty()) {
             return "after the chunk: " + v;
+        }
     }
 
     for (const bool wantProgram : {true, false}) {
         void* out = nullptr;
         const VstIntPtr got = instance.dispatch(effGetChunk, wantProgram ? 1 : 0, 0, &out);
         const VstIntPtr expected = wantProgram ? kProgramChunkSize : kBankChunkSize;
-        if (got != expected || !out)
+        if (got != expected || !out) {
             return std::string("effGetChunk of the ") + (wantProgram ? "program" : "bank") +
                    " answers " + std::to_string(got) + " bytes";
+        }
     }
     return {};
 }
@@ -193,8 +198,9 @@ Verdict runEvents(const std::uint8_t* data, std::size_t size) {
                                                         offsetof(VstEvents, events));
         for (std::size_t i = 0; i < count; ++i) slots[i] = events[i].get();
         instance.dispatch(effProcessEvents, 0, 0, list);
-        if (Verdict v = instance.render(frames, accumulating); !v.empty())
+        if (Verdict v = instance.render(frames, accumulating); !v.empty()) {
             return "block " + std::to_string(block) + ": " + v;
+        }
         rendered += frames;
     }
     return {};

@@ -22,8 +22,9 @@ bool EditHistory::Snapshot::samePoints(const Snapshot& o, int t) const {
     if (counts[tt] != o.counts[tt]) return false;
     for (int i = 0; i < counts[tt]; ++i) {
         if (!samePoint(points[tt][static_cast<std::size_t>(i)],
-                       o.points[tt][static_cast<std::size_t>(i)]))
+                       o.points[tt][static_cast<std::size_t>(i)])) {
             return false;
+        }
     }
     return true;
 }
@@ -97,7 +98,7 @@ void EditHistory::restore(const Snapshot& s) {
     }
 }
 
-void EditHistory::push(std::deque<Snapshot>& steps, const Snapshot& s) {
+void EditHistory::push(std::deque<Snapshot>& steps, const Snapshot& s) const {
     steps.push_back(s);
     while (static_cast<int>(steps.size()) > limit) steps.pop_front();
 }

@@ -56,7 +56,8 @@ private:
     void restore(const Snapshot& s);
     // Forgets everything when the model no longer holds the state the history ends in.
     void checkExternalChange();
-    void push(std::deque<Snapshot>& steps, const Snapshot& s);
+    // Appends to the given list, dropping its oldest steps beyond the capacity.
+    void push(std::deque<Snapshot>& steps, const Snapshot& s) const;
 
     SynthModel& model;
     int limit;

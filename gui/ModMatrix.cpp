@@ -106,8 +106,9 @@ bool ModMatrix::isRouteValid() const {
     const int s = field(row(ModRow::Source));
     const int d = field(row(ModRow::Destination));
     if (s == code(ModSource::Off) || d == code(ModDestination::Off)) return false;
-    if (d == code(ModDestination::TonePanStart))
+    if (d == code(ModDestination::TonePanStart)) {
         return s == code(ModSource::MasterLfo1) || s == code(ModSource::MasterLfo2);
+    }
     return true;
 }
 
@@ -136,8 +137,9 @@ void ModMatrix::drawWithReadout(CDrawContext* context, bool showReadout, int a, 
 
     // Guides.
     dc.setFrameColor(kGuide);
-    if (isBipolarSource())
+    if (isBipolarSource()) {
         dc.drawLine(CPoint(kGuideColumn, kGuideTop), CPoint(kGuideColumn, kGuideBottom));
+    }
     dc.setFontColor(kBlackCColor);
     if (pan) {
         dc.drawLine(CPoint(kGraphLeft, kPanGuideRow), CPoint(kGraphRight, kPanGuideRow));

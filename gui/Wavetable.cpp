@@ -75,15 +75,19 @@ void Wavetable::drawWithReadout(CDrawContext* context, bool showReadout, int x, 
 
     // Fine and coarse grid, then the centre line.
     dc.setFrameColor(kFineGrid);
-    for (int c = kFineStep; c <= kWidth; c += kFineStep)
+    for (int c = kFineStep; c <= kWidth; c += kFineStep) {
         dc.drawLine(CPoint(c, 0), CPoint(c, kHeight));
-    for (int r = kFineFirstRow; r <= kFineLastRow; r += kFineStep)
+    }
+    for (int r = kFineFirstRow; r <= kFineLastRow; r += kFineStep) {
         dc.drawLine(CPoint(0, r), CPoint(kWidth, r));
+    }
     dc.setFrameColor(kCoarseGrid);
-    for (int c = kCoarseStep; c <= kCoarseLastColumn; c += kCoarseStep)
+    for (int c = kCoarseStep; c <= kCoarseLastColumn; c += kCoarseStep) {
         dc.drawLine(CPoint(c, 0), CPoint(c, kHeight));
-    for (int r = kCoarseFirstRow; r <= kBottomRow; r += kCoarseStep)
+    }
+    for (int r = kCoarseFirstRow; r <= kBottomRow; r += kCoarseStep) {
         dc.drawLine(CPoint(0, r), CPoint(kWidth, r));
+    }
     dc.setFrameColor(kCentreLine);
     dc.drawLine(CPoint(0, kCentreRow), CPoint(kWidth, kCentreRow));
 

@@ -106,4 +106,4 @@ float encodeChoice(ChoiceList list, int position);
 void formatRawValue(float value, char* text, std::size_t capacity);
 
 // The editor's text for a continuous value (level, pan, semitones, detune, speed).
-std::string editorText(EditorText kind, float value);
+std::string editorText(EditorText kind, float x);

@@ -14,7 +14,7 @@ Point* PointSet::add(std::int32_t x, float y, std::int32_t multiplicity) {
     if (Point* existing = find(x)) {
         return existing;
     }
-    auto point = new Point{x, y, multiplicity};
+    auto* point = new Point{x, y, multiplicity};
     try {
         points_.insert(point);
     } catch (...) {
@@ -49,7 +49,7 @@ void PointSet::copyFrom(const PointSet& other) {
     clear();
     // The source is already in x order: each copy goes to the end.
     for (const Point* point : other.points_) {
-        auto copy = new Point{*point};
+        auto* copy = new Point{*point};
         try {
             points_.insert(points_.end(), copy);
         } catch (...) {

@@ -148,6 +148,7 @@ float ProgramBank::param(int i) const noexcept {
     return relaxedLoad(bound().params[i]);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): writes the bound program
 void ProgramBank::storeParam(int i, float value) noexcept {
     if (!isValidParam(i)) return;
     relaxedStore(bound().params[i], value);
@@ -158,6 +159,7 @@ std::int32_t ProgramBank::modRow(int r, int route) const noexcept {
     return relaxedLoad(bound().modRows[r][route]);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): writes the bound program
 void ProgramBank::writeModRow(int r, int route, std::int32_t value) noexcept {
     if (r < 0 || r >= kNumModRows || route < 0 || route >= kNumRoutes) return;
     relaxedStore(bound().modRows[r][route], value);

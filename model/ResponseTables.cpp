@@ -17,6 +17,7 @@ constexpr int kLastKey = kResponseSize - 1;
 constexpr float kStepU = 0.05f;  // 20 positions per window
 
 // v + 0.5 truncated toward zero.
+// NOLINTNEXTLINE(bugprone-incorrect-roundings): the factory renders depend on these exact keys
 int nearest(double v) { return static_cast<int>(v + 0.5); }
 
 }  // namespace

@@ -122,7 +122,7 @@ void TableSet::refreshSpectrum(int slot) noexcept {
     const OctaveTable table = octaveTable(slot, kSpectrumLevel - 1);
     float* spectrum = spectra.at(kSpectrumLevel);
     fftByLevel.byLevel[kSpectrumLevel]->forward(table.samples, spectrum);
-    const int half = Wavetable::levelSize(kSpectrumLevel) / 2;
+    const std::ptrdiff_t half = Wavetable::levelSize(kSpectrumLevel) / 2;
     std::fill(spectrum + kSpectrumHarmonics, spectrum + half, 0.0f);
     std::fill(spectrum + half + kSpectrumHarmonics, spectrum + 2 * half, 0.0f);
 }

@@ -110,8 +110,9 @@ void NoteQueue::prepare(int frames) noexcept {
             const int mid = std::min(lo + width, count_);
             const int hi = std::min(lo + 2 * width, count_);
             int a = lo, b = mid, out = lo;
-            while (a < mid && b < hi)
+            while (a < mid && b < hi) {
                 to[out++] = (from[b].offset < from[a].offset) ? from[b++] : from[a++];
+            }
             while (a < mid) to[out++] = from[a++];
             while (b < hi) to[out++] = from[b++];
         }

@@ -33,7 +33,7 @@ public:
     void reserveForBlock(std::int32_t frames) noexcept;
 
     // Decodes one host event list and appends the note events. Audio thread, no allocation.
-    void decode(const VstEvents& events) noexcept;
+    void decode(const VstEvents& list) noexcept;
     void push(const NoteEvent& event) noexcept;
     // Clamps every offset into 0..frames-1 and orders the events by offset, keeping the list order
     // of events at the same offset. Audio thread, no allocation.

@@ -15,7 +15,7 @@ class TableWorker {
 public:
     // Starts the thread, which runs `work` after every wake (several wakes may be run once, and
     // a run may come without a wake).
-    explicit TableWorker(std::function<void()> work);
+    explicit TableWorker(std::function<void()> task);
     // Stops the thread after the work it is doing; nothing runs afterwards.
     ~TableWorker();
     TableWorker(const TableWorker&) = delete;

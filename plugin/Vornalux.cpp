@@ -316,7 +316,7 @@ VstIntPtr Vornalux::vendorSpecific(VstInt32 arg1, VstIntPtr arg2, void* /*ptr*/,
 bool Vornalux::getOutputProperties(VstInt32 index, VstPinProperties* properties) {
     if (index < 0 || index >= kNumOutputs) return false;
     std::snprintf(properties->label, sizeof properties->label, "Vornalux %ld",
-                  static_cast<long>(index + 1));
+                  static_cast<long>(index) + 1);
     properties->flags = kVstPinIsActive | kVstPinIsStereo;
     return true;
 }

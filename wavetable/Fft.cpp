@@ -5,6 +5,7 @@
 #include "wavetable/Fft.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -141,7 +142,7 @@ Fft::Tables::Tables(int n) : half(n / 2) {
         const int m = span / 4;
         twiddleStart.push_back(static_cast<int>(passW.size()));
         passes.push_back({m, stride, nullptr});
-        passW.resize(passW.size() + 6 * m);
+        passW.resize(passW.size() + 6 * static_cast<std::size_t>(m));
         float* w = passW.data() + twiddleStart.back();
         for (int p = 0; p < m; ++p) {
             for (int r = 1; r <= 3; ++r) {
@@ -195,8 +196,8 @@ std::pair<float*, float*> Fft::Tables::transform() noexcept {
             // First pass: four butterflies p..p+3 at once, outputs transposed into place.
             for (int p = 0; p < m; p += kLanes) {
                 const Cx<Vec> tw[3] = {{load(w + p), load(w + m + p)},
-                                       {load(w + 2 * m + p), load(w + 3 * m + p)},
-                                       {load(w + 4 * m + p), load(w + 5 * m + p)}};
+                                       {load(w + (2 * m + p)), load(w + (3 * m + p))},
+                                       {load(w + (4 * m + p)), load(w + (5 * m + p))}};
                 const Cx<Vec> x[4] = {loadCx(xr, xi, p), loadCx(xr, xi, p + m),
                                       loadCx(xr, xi, p + 2 * m), loadCx(xr, xi, p + 3 * m)};
                 Cx<Vec> y[4];
@@ -265,7 +266,7 @@ void Fft::forward(const float* in, float* out) noexcept {
     float* zr = t.work[0].data();
     float* zi = t.work[1].data();
     // z[n] = x[2n] + i x[2n+1]
-    int n = 0;
+    std::ptrdiff_t n = 0;
     for (; n + kLanes <= half; n += kLanes) {
         const Vec a = load(in + 2 * n), b = load(in + 2 * n + kLanes);
         store(zr + n, __builtin_shufflevector(a, b, 0, 2, 4, 6));
@@ -357,7 +358,7 @@ void Fft::inverse(const float* in, float* out) noexcept {
     }
     const auto [swappedRe, swappedIm] = t.transform();
     // y[2n] = Re z[n] = swappedIm[n], y[2n+1] = Im z[n] = swappedRe[n]
-    int n = 0;
+    std::ptrdiff_t n = 0;
     for (; n + kLanes <= half; n += kLanes) {
         const Vec a = load(swappedIm + n), b = load(swappedRe + n);
         store(out + 2 * n, __builtin_shufflevector(a, b, 0, 4, 1, 5));

@@ -2,6 +2,8 @@
 // a constant cycle stays exactly constant and averages of one half-cycle of a square stay +-1.
 #include "wavetable/MipLevels.h"
 
+#include <cstddef>
+
 #include "wavetable/Fft.h"
 
 namespace Wavetable {
@@ -23,7 +25,7 @@ bool completeSet(const FftSet& ffts) noexcept {
 void buildAveraged(const float* level0, SlotMips& out) noexcept {
     // Level 1: means of four level-0 samples; then each level is the pairwise mean of the last.
     float* first = out.samples + mipOffset(kFirstMip);
-    for (int j = 0; j < levelSize(kFirstMip); ++j) {
+    for (std::ptrdiff_t j = 0; j < levelSize(kFirstMip); ++j) {
         const float* x = level0 + 4 * j;
         const double sum = double(x[0]) + x[1] + x[2] + x[3];
         first[j] = static_cast<float>(0.25 * sum);
@@ -31,7 +33,7 @@ void buildAveraged(const float* level0, SlotMips& out) noexcept {
     for (int level = kFirstMip + 1; level < kNumLevels; ++level) {
         const float* above = out.samples + mipOffset(level - 1);
         float* s = out.samples + mipOffset(level);
-        for (int j = 0; j < levelSize(level); ++j) {
+        for (std::ptrdiff_t j = 0; j < levelSize(level); ++j) {
             s[j] = static_cast<float>(0.5 * (double(above[2 * j]) + above[2 * j + 1]));
         }
     }

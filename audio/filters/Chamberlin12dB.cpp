@@ -203,27 +203,27 @@ void Chamberlin12dB::runLanes(Chamberlin12dB* const* filters, const FilterJob* j
         Simd::active()
             .stateVariable[static_cast<std::size_t>(out)][static_cast<std::size_t>(kernelIndex)];
     double spare[2][kCoefficientStretch];
-    walkStretches<maxLanes>(
-        steps, lanes, begin, end, [&](int from, int to, const Coefficients* const* coef) noexcept {
-            LaneIo io;
-            io.count = to - from;
-            io.stride = Steps::kPerSample ? 3 : 0;
-            for (int a = 0; a < voices; ++a) {
-                if (a < lanes) {
-                    io.left[a] = jobs[a].left + from;
-                    io.right[a] = jobs[a].right + from;
-                    io.coef[a] = &coef[a]->omega;
-                } else {
-                    io.left[a] = spare[0];
-                    io.right[a] = spare[1];
-                    io.coef[a] = &coef[0]->omega;
-                }
-            }
-            if (lanes < voices) {
-                std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
-            }
-            kernel(state, io);
-        });
+    walkStretches<maxLanes>(steps, lanes, begin, end,
+                            [&](int from, int to, const Coefficients* const* coef) noexcept {
+                                LaneIo io;
+                                io.count = to - from;
+                                io.stride = Steps::kPerSample ? 3 : 0;
+                                for (int a = 0; a < voices; ++a) {
+                                    if (a < lanes) {
+                                        io.left[a] = jobs[a].left + from;
+                                        io.right[a] = jobs[a].right + from;
+                                        io.coef[a] = &coef[a]->omega;
+                                    } else {
+                                        io.left[a] = spare[0];
+                                        io.right[a] = spare[1];
+                                        io.coef[a] = &coef[0]->omega;
+                                    }
+                                }
+                                if (lanes < voices) {
+                                    std::fill_n(&spare[0][0], 2 * kCoefficientStretch, 0.0);
+                                }
+                                kernel(state, io);
+                            });
     for (int a = 0; a < lanes; ++a) {
         Chamberlin12dB& filter = *filters[a];
         for (int c = 0; c < 2; ++c) {

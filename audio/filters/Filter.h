@@ -192,6 +192,7 @@ protected:
         constexpr int kStretch = kCoefficientStretch;
         constexpr bool kAhead = Steps::kPerSample;
         using Coefficients = decltype(steps[0](0));
+        // NOLINTNEXTLINE(bugprone-branch-clone): the two sizes agree only for some instances
         Coefficients ahead[kAhead ? maxLanes : 1][kAhead ? kStretch : 1];
         Coefficients fixed[maxLanes];
         const Coefficients* coef[maxLanes];

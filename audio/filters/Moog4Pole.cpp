@@ -28,8 +28,6 @@ constexpr double kLowestPole = -1.0;
 constexpr double kHighestPole = 1.0 - 0x1p-53;
 constexpr double kTableSteps = 99.0;                            // table entries per unit of k
 constexpr double kFeedbackMargin = static_cast<double>(0.98f);  // keeps resonance 1 stable
-constexpr double kInputGain = 0.25;
-constexpr double kOutputGain = 0.5;
 constexpr int kLastPairIndex = Moog4Pole::kTableSize - Moog4Pole::kTableCentre - 2;  // 98
 
 // What the ladder needs per sample.
@@ -113,7 +111,8 @@ Moog4Pole::TablePosition Moog4Pole::tablePosition(double k) noexcept {
 
 double Moog4Pole::feedbackScale(double k) noexcept {
     const TablePosition at = tablePosition(k);
-    const double* entry = &feedbackTable[static_cast<std::size_t>(at.index + kTableCentre)];
+    const int slot = at.index + kTableCentre;
+    const double* entry = &feedbackTable[static_cast<std::size_t>(slot)];
     return entry[0] * (1.0 - at.fraction) + entry[1] * at.fraction;
 }
 
@@ -263,27 +262,27 @@ void Moog4Pole::runLanes(Moog4Pole* const* filters, const FilterJob* jobs, const
     const int voices = 1 << kernelIndex;
     const LadderKernel kernel = Simd::active().ladder[static_cast<std::size_t>(kernelIndex)];
     double spare[2][kCoefficientStretch];
-    walkStretches<maxLanes>(
-        steps, lanes, begin, end, [&](int from, int to, const LadderStep* const* coef) noexcept {
-            LaneIo io;
-            io.count = to - from;
-            io.stride = Steps::kPerSample ? 2 : 0;
-            for (int a = 0; a < voices; ++a) {
-                if (a < lanes) {
-                    io.left[a] = jobs[a].left + from;
-                    io.right[a] = jobs[a].right + from;
-                    io.coef[a] = &coef[a]->k;
-                } else {
-                    io.left[a] = spare[0];
-                    io.right[a] = spare[1];
-                    io.coef[a] = &coef[0]->k;
-                }
-            }
-            if (lanes < voices) {
-                std::fill(&spare[0][0], &spare[0][0] + 2 * kCoefficientStretch, 0.0);
-            }
-            kernel(state, io);
-        });
+    walkStretches<maxLanes>(steps, lanes, begin, end,
+                            [&](int from, int to, const LadderStep* const* coef) noexcept {
+                                LaneIo io;
+                                io.count = to - from;
+                                io.stride = Steps::kPerSample ? 2 : 0;
+                                for (int a = 0; a < voices; ++a) {
+                                    if (a < lanes) {
+                                        io.left[a] = jobs[a].left + from;
+                                        io.right[a] = jobs[a].right + from;
+                                        io.coef[a] = &coef[a]->k;
+                                    } else {
+                                        io.left[a] = spare[0];
+                                        io.right[a] = spare[1];
+                                        io.coef[a] = &coef[0]->k;
+                                    }
+                                }
+                                if (lanes < voices) {
+                                    std::fill_n(&spare[0][0], 2 * kCoefficientStretch, 0.0);
+                                }
+                                kernel(state, io);
+                            });
     for (int a = 0; a < lanes; ++a) {
         Channel* ch = filters[a]->channels;
         for (int c = 0; c < 2; ++c) {

@@ -130,6 +130,7 @@ void BM_Factory(benchmark::State& state) {
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
     effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f);
     std::vector<VstMidiEvent> midi(voices);
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): room for the list's event pointers
     std::vector<char> listBytes(sizeof(VstEvents) + voices * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
     list->numEvents = voices;

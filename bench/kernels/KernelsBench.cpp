@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "audio/Simd.h"
@@ -63,12 +64,13 @@ struct FilterRig {
     std::vector<double> coefficients;
     Audio::LaneIo io{};
 
-    explicit FilterRig(int voices, std::vector<double> record) : buffers(2 * voices) {
-        coefficients = record;
+    explicit FilterRig(int voices, std::vector<double> record)
+        : buffers(2 * static_cast<std::size_t>(voices)), coefficients(std::move(record)) {
         for (int v = 0; v < 2 * voices; ++v) buffers[v] = uniform(-1.0, 1.0, kBlock, 10 + v);
         for (int v = 0; v < voices; ++v) {
-            io.left[v] = buffers[2 * v].data();
-            io.right[v] = buffers[2 * v + 1].data();
+            const auto lane = static_cast<std::size_t>(v);
+            io.left[v] = buffers[2 * lane].data();
+            io.right[v] = buffers[2 * lane + 1].data();
             io.coef[v] = coefficients.data();
         }
         io.stride = 0;

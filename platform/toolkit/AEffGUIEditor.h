@@ -18,7 +18,7 @@ public:
     explicit AEffGUIEditor(AudioEffect* effect);
     ~AEffGUIEditor() override;
 
-    bool getRect(ERect** rect) override;
+    bool getRect(ERect** out) override;
     bool open(void* parentWindow) override;
     // Gives up the frame (its views survive it). From another thread while the user-interface
     // thread works in the frame (a modal loop, say), it asks that work to end, wakes it and

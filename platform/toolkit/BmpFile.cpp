@@ -160,8 +160,9 @@ std::vector<unsigned char> encodeBmp8(int width, int height, const Palette& pale
     for (int y = height - 1; y >= 0; --y) {
         const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         for (int x = 0; x < width; ++x) out.push_back(indices[start + static_cast<std::size_t>(x)]);
-        for (std::size_t pad = static_cast<std::size_t>(width); pad < stride; ++pad)
+        for (std::size_t pad = static_cast<std::size_t>(width); pad < stride; ++pad) {
             out.push_back(0);
+        }
     }
     return out;
 }

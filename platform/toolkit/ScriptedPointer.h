@@ -25,11 +25,11 @@ public:
     // Replaces the script; the first step is the state at the press that starts it.
     void play(std::vector<Step> steps);
     // Helpers that append: hold buttons at a point, move with the same buttons, let go.
-    ScriptedPointer& press(long buttons, CPoint at);
+    ScriptedPointer& press(long held, CPoint at);
     ScriptedPointer& moveTo(CPoint at);
     ScriptedPointer& release();
     // Keeps the current state for more turns.
-    ScriptedPointer& hold(int turns);
+    ScriptedPointer& hold(int count);
 
     long buttons() override;
     CPoint screenPosition() override;

@@ -29,8 +29,9 @@ void AudioEffect::setEditor(AEffEditor* newEditor) {
 
 void AudioEffect::setParameterAutomated(VstInt32 index, float value) {
     setParameter(index, value);
-    if (audioMaster != nullptr)
+    if (audioMaster != nullptr) {
         audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value);
+    }
 }
 
 VstInt32 AudioEffect::getMasterVersion() {

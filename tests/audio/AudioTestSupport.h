@@ -2,6 +2,7 @@
 // first entry, parameter and route setters, and block rendering into vectors.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -77,12 +78,7 @@ inline Stereo render(ToneEngine& engine, int frames) {
 }
 
 inline bool allFinite(const std::vector<double>& x) {
-    for (double v : x) {
-        if (!std::isfinite(v)) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(x, [](double v) { return std::isfinite(v); });
 }
 
 inline double peakOf(const std::vector<double>& x) {

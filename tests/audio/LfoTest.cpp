@@ -18,7 +18,7 @@ class LfoTest : public ::testing::Test {
 protected:
     std::unique_ptr<SynthModel> model = AudioTest::makeModel();
 
-    std::vector<double> run(Audio::Lfo& lfo, int count) {
+    static std::vector<double> run(Audio::Lfo& lfo, int count) {
         std::vector<double> out(count);
         lfo.renderBlock(out.data(), count);
         return out;

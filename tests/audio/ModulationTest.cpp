@@ -82,7 +82,7 @@ protected:
         signals.eg[0] = eg.data();
         signals.masterLfo[0] = lfo.data();
     }
-    RouteSet set(std::initializer_list<Route> routes) {
+    static RouteSet set(std::initializer_list<Route> routes) {
         RouteSet s;
         int i = 0;
         for (const Route& r : routes) s.routes[i++] = r;

@@ -31,7 +31,7 @@ Mix mixOn(Path path, SynthModel& model, int num, bool modulated, int count) {
         oscs.emplace_back(model, o, buffer.data());
         oscs.back().start(40 + 7 * o);
     }
-    Oscillator* used[3] = {&oscs[0], &oscs[1], &oscs[2]};
+    Oscillator* used[3] = {&oscs.at(0), &oscs.at(1), &oscs.at(2)};
     std::vector<double> factor(count);
     for (int i = 0; i < count; ++i) {
         factor[i] = 0.7 + 0.6 * static_cast<double>(i % 97) / 97.0;

@@ -197,7 +197,8 @@ TEST_F(OscillatorTest, NoiseHasTheTabledSpreadAndIgnoresTheNote) {
         all.insert(all.end(), buffer.begin(), buffer.end());
     }
     EXPECT_EQ(high.noisePosition(), 0);  // 16384 samples: back at the start
-    const double mean = std::accumulate(all.begin(), all.end(), 0.0) / all.size();
+    const double mean =
+        std::accumulate(all.begin(), all.end(), 0.0) / static_cast<double>(all.size());
     double var = 0.0;
     for (double v : all) var += (v - mean) * (v - mean);
     EXPECT_NEAR(std::sqrt(var / all.size()), 0.05, 0.005);
@@ -224,9 +225,9 @@ TEST_F(OscillatorTest, MixedPassEqualsRenderAndPanMixOfEach) {
         for (int o = 0; o < 3; ++o) {
             model->writeChoice(index(Param::Osc1Type) + o, o < c.count ? types[o] : 0);
             model->storeParam(index(Param::Osc1Pan) + o, c.pans[o]);
-            model->storeParam(index(Param::Osc1Volume) + o, 0.3f + 0.2f * o);
-            model->storeParam(index(Param::Osc1Pitch) + o, 0.45f + 0.1f * o);
-            model->storeParam(index(Param::Osc1Detune) + o, 0.4f + 0.05f * o);
+            model->storeParam(index(Param::Osc1Volume) + o, 0.3f + 0.2f * static_cast<float>(o));
+            model->storeParam(index(Param::Osc1Pitch) + o, 0.45f + 0.1f * static_cast<float>(o));
+            model->storeParam(index(Param::Osc1Detune) + o, 0.4f + 0.05f * static_cast<float>(o));
         }
         std::vector<double> shared(Audio::kMaxBlock);
         Oscillator mixed[3] = {Oscillator(*model, 0, shared.data()),

@@ -59,6 +59,7 @@ std::vector<float> renderHere(Path path, int program, float rate, int block) {
             midi.push_back(e);
             ++next;
         }
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): room for the list's event pointers
         std::vector<char> listBytes(sizeof(VstEvents) + midi.size() * sizeof(VstEvent*));
         auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
         list->numEvents = static_cast<VstInt32>(midi.size());

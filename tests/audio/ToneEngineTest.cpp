@@ -25,7 +25,7 @@ protected:
         engine = std::make_unique<ToneEngine>(*model);
     }
     // Renders blocks until every voice is free (at most `limit` blocks).
-    void renderUntilFree(ToneEngine& e, int limit = 200) {
+    static void renderUntilFree(ToneEngine& e, int limit = 200) {
         for (int i = 0; i < limit && e.busyTones() > 0; ++i) render(e, kBlock);
     }
 };
@@ -243,6 +243,7 @@ TEST_F(EngineTest, VoicesFilteredTogetherSoundAsEachAlone) {
     set(*model, Param::Lfo1Speed, 0.7f);
     AudioTest::setRoute(*model, 2, Audio::ModSource::Lfo1, Audio::ModDestination::Filter2Cutoff);
     std::vector<std::unique_ptr<ToneEngine>> alone;
+    alone.reserve(kNotes);
     for (int i = 0; i < kNotes; ++i) alone.push_back(std::make_unique<ToneEngine>(*model));
     for (int block = 0; block < kBlocks; ++block) {
         for (int i = 0; i < kNotes; ++i) {

@@ -84,6 +84,7 @@ TEST(FactoryBank, ModelStartsWithTheCompiledPrograms) {
     const auto model = std::make_unique<SynthModel>();
     EXPECT_EQ(model->getCurrentProgram(), 0);
     for (int p = 0; p < kNumPrograms; ++p) {
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the records' bits must match
         EXPECT_EQ(std::memcmp(&model->program(p), &programs[p], sizeof(ProgramRecord)), 0)
             << "program " << p << " (" << programs[p].name << ")";
     }

@@ -109,10 +109,12 @@ Render play(SynthModel& model, int program, const std::vector<NoteEvent>& events
         for (const NoteEvent& e : events) {
             const long on = static_cast<long>(e.on * kRate);
             const long off = static_cast<long>(e.off * kRate);
-            if (on >= start && on < start + kBlock)
+            if (on >= start && on < start + kBlock) {
                 engine->noteOn(e.note, velocity, static_cast<int>(on - start));
-            if (off >= start && off < start + kBlock)
+            }
+            if (off >= start && off < start + kBlock) {
                 engine->noteOff(e.note, static_cast<int>(off - start));
+            }
         }
         engine->render(left.data(), right.data(), kBlock);
         for (int i = 0; i < kBlock; ++i) {
@@ -174,6 +176,7 @@ const std::vector<ProgramFigures>& bankFigures() {
 
 double medianLoudness(const std::vector<ProgramFigures>& bank) {
     std::vector<double> values;
+    values.reserve(bank.size());
     for (const ProgramFigures& p : bank) values.push_back(p.phrase.figures.integratedLufs);
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();

@@ -13,7 +13,7 @@ namespace {
 
 class FilterBankTest : public FilterFixture {
 protected:
-    void writeType(int slot, int value) {
+    static void writeType(int slot, int value) {
         model().writeChoice(index(Param::Filter1Type) + slot, value);
     }
 };

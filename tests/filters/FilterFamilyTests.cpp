@@ -187,7 +187,9 @@ TEST_F(OffFilter, LeavesBuffersBitIdentical) {
     for (Operation op : kAllOperations) {
         const auto [cutoff, resonance] = controlsFor(op, 64, 71);
         runArrays(filter(FilterType::Off), op, block, cutoff, resonance);
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the samples' bits must match
         EXPECT_EQ(std::memcmp(block.left.data(), before.left.data(), 64 * sizeof(double)), 0);
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the samples' bits must match
         EXPECT_EQ(std::memcmp(block.right.data(), before.right.data(), 64 * sizeof(double)), 0);
     }
 }

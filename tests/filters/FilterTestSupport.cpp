@@ -11,6 +11,7 @@ namespace FilterTest {
 
 std::vector<FilterType> allTypes() {
     std::vector<FilterType> types;
+    types.reserve(Audio::kNumFilterTypes);
     for (int t = 0; t < Audio::kNumFilterTypes; ++t) {
         types.push_back(static_cast<FilterType>(t));
     }
@@ -133,12 +134,7 @@ double crossingFrequency(Filter& filter, double sampleRate, double cutoff, doubl
 }
 
 bool allFinite(const std::vector<double>& samples) {
-    for (double s : samples) {
-        if (!std::isfinite(s)) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(samples, [](double s) { return std::isfinite(s); });
 }
 
 double peakMagnitude(const std::vector<double>& samples) {

@@ -61,7 +61,7 @@ class FilterFixture : public ::testing::Test {
 protected:
     static SynthModel& model();
     void SetUp() override;
-    void setSampleRate(float rate) { model().setSampleRate(rate); }
+    static void setSampleRate(float rate) { model().setSampleRate(rate); }
     Filter& filter(FilterType type) { return bank->byType(type); }
     // A second bank of the same slot, for comparing against an untouched twin.
     Filter& twin(FilterType type) { return twinBank->byType(type); }

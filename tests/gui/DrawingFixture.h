@@ -33,7 +33,7 @@ protected:
         frame->mouseDown(at);
     }
     // A press, moves with the same buttons held, and the release where the last move ended.
-    void drag(long buttons, CPoint from, std::vector<CPoint> moves = {}) {
+    void drag(long buttons, CPoint from, const std::vector<CPoint>& moves = {}) {
         std::vector<ScriptedPointer::Step> steps{{buttons, from}};
         for (const CPoint& p : moves) steps.push_back({buttons, p});
         steps.push_back({0, steps.back().position});
@@ -47,14 +47,16 @@ protected:
 
     int row(int route, ModRow r) const { return model->readModRow(r, route); }
     void setRoute(int route, std::array<int, 7> fields) {
-        for (int r = 0; r < 7; ++r)
+        for (int r = 0; r < 7; ++r) {
             model->writeModRow(static_cast<ModRow>(r), route, fields[static_cast<std::size_t>(r)]);
+        }
         model->renderModResponse(route);
     }
     std::array<int, 7> routeOf(int route) const {
         std::array<int, 7> out{};
-        for (int r = 0; r < 7; ++r)
+        for (int r = 0; r < 7; ++r) {
             out[static_cast<std::size_t>(r)] = model->readModRow(static_cast<ModRow>(r), route);
+        }
         return out;
     }
 };

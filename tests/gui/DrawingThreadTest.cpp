@@ -35,6 +35,7 @@ TEST_F(DrawingThreads, DragsMeetProgramSwitchesFromAnotherThread) {
     });
     for (int round = 0; round < 20; ++round) {
         std::vector<CPoint> moves;
+        moves.reserve(30);
         for (int m = 0; m < 30; ++m) moves.push_back(area(100 + 10 * m % 400, 20 + 5 * m % 150));
         drag(kLButton, area(120 + round * 7, 60), moves);
         drag(kRButton, area(300 + round * 5, 120));

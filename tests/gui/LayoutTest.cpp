@@ -187,6 +187,7 @@ TEST_F(LayoutTest, OpenFrameShowsTheControlsInTheirStackingOrder) {
     EXPECT_EQ(frame.getBackground(), gui->bitmap(100));
     EXPECT_EQ(frame.getEditor(), gui);
     std::vector<const CView*> expected;
+    expected.reserve(16);
     for (int p = 0; p < 16; ++p) expected.push_back(gui->menu(p));
     for (int p = 16; p < 52; ++p) {
         expected.push_back(gui->knob(p));

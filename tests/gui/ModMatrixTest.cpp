@@ -146,8 +146,8 @@ TEST_F(RouteBox, RightPressesMakeAndCycleTheMiddlePoint) {
     EXPECT_NEAR(model->readModResponse(2, 64), 64.0 / 127, 1e-6);
     // The straight line from (18, 128) to (145, 1) passes (82, 64); the handle's lowest pixel
     // (82, 66) now shows the picture.
-    EXPECT_EQ(boxPixel(2, 82, 64), CColor(100, 122, 155));
-    EXPECT_NE(boxPixel(2, 82, 66), CColor(200, 50, 50));
+    EXPECT_EQ(boxPixel(2, 82, 64), (CColor{100, 122, 155}));
+    EXPECT_NE(boxPixel(2, 82, 66), (CColor{200, 50, 50}));
 }
 
 TEST_F(RouteBox, MiddleButtonOrAModifierChangesNothing) {
@@ -266,8 +266,9 @@ TEST_F(RouteBox, DestinationLettersAreWholeInTheirCells) {
     const auto changed = [&](int k, const CRect& r) {
         int count = 0;
         for (int y = r.top; y < r.bottom; ++y) {
-            for (int x = r.left; x < r.right; ++x)
+            for (int x = r.left; x < r.right; ++x) {
                 count += boxPixel(k, x, y) == picture.at(x, y) ? 0 : 1;
+            }
         }
         return count;
     };

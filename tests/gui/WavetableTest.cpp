@@ -13,7 +13,9 @@ using WavetableArea = DrawingTest;
 constexpr int kMidColumn = 308;
 constexpr int kMidRow = 93;
 
-std::int32_t positionAt(int lx) { return static_cast<std::int32_t>(lx * 13.298701f); }
+std::int32_t positionAt(int lx) {
+    return static_cast<std::int32_t>(static_cast<float>(lx) * 13.298701f);
+}
 float valueAt(int ly) { return 1.0f - static_cast<float>(ly) * 0.010752688f; }
 
 TEST_F(WavetableArea, LeftPressWithinThreePixelsMovesThatPoint) {
@@ -73,8 +75,9 @@ TEST_F(WavetableArea, TheSoundFollowsEachDragStep) {
     p->x = positionAt(330);
     p->y = valueAt(40);
     reference->renderWavetable(0);
-    for (int i = 0; i < 32768; i += 97)
+    for (int i = 0; i < 32768; i += 97) {
         ASSERT_EQ(model->level0(1)[i], reference->level0(1)[i]) << i;
+    }
 }
 
 TEST_F(WavetableArea, RightPressesCycleOneTwoThreeThenDelete) {
@@ -141,8 +144,9 @@ TEST_F(WavetableArea, MiddleButtonOrAModifierChangesNothing) {
 }
 
 TEST_F(WavetableArea, AFullSetTakesNoNewPoint) {
-    for (std::int32_t x = 10; model->points(0).size() < 100; x += 10)
+    for (std::int32_t x = 10; model->points(0).size() < 100; x += 10) {
         model->insertPoint(x, 0.5f, 1);
+    }
     const PointList before = pointsOf(model->points(0));
     drag(kLButton, area(600, 150), {area(610, 160)});
     drag(kRButton, area(600, 150), {area(610, 160)});
@@ -172,19 +176,19 @@ TEST_F(WavetableArea, TheDrawnWavetableFollowsTheVisibleChoice) {
 
 TEST_F(WavetableArea, GridLinesMarkersAndWaveform) {
     gui->wavetableArea()->redraw();
-    EXPECT_EQ(areaPixel(8, 2), CColor(246, 246, 246));     // fine grid
-    EXPECT_EQ(areaPixel(40, 2), CColor(236, 236, 236));    // coarse grid
-    EXPECT_EQ(areaPixel(44, 13), CColor(236, 236, 236));   // coarse over fine
-    EXPECT_EQ(areaPixel(159, 93), CColor(190, 190, 190));  // centre line
-    EXPECT_EQ(areaPixel(3, 2), CColor(255, 255, 255));     // the white picture
+    EXPECT_EQ(areaPixel(8, 2), (CColor{246, 246, 246}));     // fine grid
+    EXPECT_EQ(areaPixel(40, 2), (CColor{236, 236, 236}));    // coarse grid
+    EXPECT_EQ(areaPixel(44, 13), (CColor{236, 236, 236}));   // coarse over fine
+    EXPECT_EQ(areaPixel(159, 93), (CColor{190, 190, 190}));  // centre line
+    EXPECT_EQ(areaPixel(3, 2), (CColor{255, 255, 255}));     // the white picture
     // Markers: soft at 2047 (centre 153, 1), sharp at 4095 (centre 307, 94).
-    EXPECT_EQ(areaPixel(153, 3), CColor(220, 112, 112));
-    EXPECT_EQ(areaPixel(307, 96), CColor(128, 0, 0));
-    EXPECT_EQ(areaPixel(305, 94), CColor(128, 0, 0));
+    EXPECT_EQ(areaPixel(153, 3), (CColor{220, 112, 112}));
+    EXPECT_EQ(areaPixel(307, 96), (CColor{128, 0, 0}));
+    EXPECT_EQ(areaPixel(305, 94), (CColor{128, 0, 0}));
     // The waveform: the sine-like cycle is near its top at column 154, in its colour somewhere
     // between rows 0 and 40.
     bool wave = false;
-    for (int r = 0; r < 40; ++r) wave = wave || areaPixel(154, r) == CColor(100, 122, 155);
+    for (int r = 0; r < 40; ++r) wave = wave || areaPixel(154, r) == CColor{100, 122, 155};
     EXPECT_TRUE(wave);
 }
 
@@ -193,7 +197,7 @@ TEST_F(WavetableArea, SpectrumBarsRiseWithTheMagnitude) {
     const float* s = model->displaySpectrum();
     // The waveform and the markers lie above the bars.
     const auto overlaid = [](CColor c) {
-        return c == CColor(100, 122, 155) || c == CColor(220, 112, 112) || c == CColor(128, 0, 0);
+        return c == CColor{100, 122, 155} || c == CColor{220, 112, 112} || c == CColor{128, 0, 0};
     };
     int raised = 0;
     for (int k = 0; k < 62; ++k) {
@@ -204,18 +208,18 @@ TEST_F(WavetableArea, SpectrumBarsRiseWithTheMagnitude) {
         for (int c = 10 * k; c < std::min(616, 10 * k + 9); ++c) {
             const CColor topPixel = areaPixel(c, top);
             if (!overlaid(topPixel)) {
-                ASSERT_EQ(topPixel, CColor(190, 190, 190)) << k << " " << c;
+                ASSERT_EQ(topPixel, (CColor{190, 190, 190})) << k << " " << c;
             }
             if (top < 185 && !overlaid(areaPixel(c, 185))) {
-                ASSERT_EQ(areaPixel(c, 185), CColor(230, 230, 240)) << k << " " << c;
+                ASSERT_EQ(areaPixel(c, 185), (CColor{230, 230, 240})) << k << " " << c;
             }
             if (top > 0 && !overlaid(areaPixel(c, top - 1))) {
-                ASSERT_NE(areaPixel(c, top - 1), CColor(230, 230, 240)) << k << " " << c;
+                ASSERT_NE(areaPixel(c, top - 1), (CColor{230, 230, 240})) << k << " " << c;
             }
         }
         // The gap column between bars.
         if (!overlaid(areaPixel(10 * k + 9, 185))) {
-            EXPECT_NE(areaPixel(10 * k + 9, 185), CColor(230, 230, 240)) << k;
+            EXPECT_NE(areaPixel(10 * k + 9, 185), (CColor{230, 230, 240})) << k;
         }
     }
     EXPECT_GT(raised, 0);  // the sine-like cycle has a fundamental that shows
@@ -225,13 +229,13 @@ TEST_F(WavetableArea, ASilentWavetableDrawsFlatWithBarsOnTheBottomRow) {
     model->clearPoints();
     gui->wavetableArea()->redraw();
     for (int k = 0; k < 62; ++k) {
-        EXPECT_EQ(areaPixel(10 * k + 3, 186), CColor(190, 190, 190)) << k;
-        EXPECT_NE(areaPixel(10 * k + 3, 185), CColor(230, 230, 240)) << k;
+        EXPECT_EQ(areaPixel(10 * k + 3, 186), (CColor{190, 190, 190})) << k;
+        EXPECT_NE(areaPixel(10 * k + 3, 185), (CColor{230, 230, 240})) << k;
     }
-    EXPECT_EQ(areaPixel(0, 94), CColor(100, 122, 155));    // the first previous point
-    EXPECT_EQ(areaPixel(300, 93), CColor(100, 122, 155));  // flat at the centre
-    EXPECT_EQ(areaPixel(300, 92), CColor(255, 255, 255));
-    EXPECT_EQ(areaPixel(0, 96), CColor(128, 0, 0));  // the end point at 0
+    EXPECT_EQ(areaPixel(0, 94), (CColor{100, 122, 155}));    // the first previous point
+    EXPECT_EQ(areaPixel(300, 93), (CColor{100, 122, 155}));  // flat at the centre
+    EXPECT_EQ(areaPixel(300, 92), (CColor{255, 255, 255}));
+    EXPECT_EQ(areaPixel(0, 96), (CColor{128, 0, 0}));  // the end point at 0
 }
 
 TEST_F(WavetableArea, ReadoutShowsTheCrosshairAndTheNumbers) {
@@ -246,8 +250,9 @@ TEST_F(WavetableArea, ReadoutShowsTheCrosshairAndTheNumbers) {
     EXPECT_EQ(at(615, 46), cross);
     if (textRenderingAvailable()) {
         bool dark = false;
-        for (int x = 530; x < 590; ++x)
+        for (int x = 530; x < 590; ++x) {
             for (int y = 173; y < 182; ++y) dark = dark || at(x, y).red < 100;
+        }
         EXPECT_TRUE(dark);
     }
     // Without readout no crosshair.

@@ -18,7 +18,7 @@ TEST_F(WindowTest, OpenCloseAndReopenShowTheSameControlsWithTheirValues) {
         CFrame& frame = openWindow();
         EXPECT_FALSE(frame.hasSystemWindow());
         EXPECT_EQ(gui->knob(16)->getFrame(), &frame);
-        const float volume = 0.2f + 0.3f * round;
+        const float volume = 0.2f + 0.3f * static_cast<float>(round);
         host(index(Param::MasterVolume), volume);
         gui->idle();
         const CRect k = gui->knob(index(Param::MasterVolume))->getViewSize();

@@ -8,8 +8,9 @@ namespace HostTest {
 
 inline std::string caseName(const char* what) {
     std::string name;
-    for (const char* c = what; *c; ++c)
+    for (const char* c = what; *c; ++c) {
         name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
     return name;
 }
 

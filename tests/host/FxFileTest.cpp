@@ -24,8 +24,9 @@ std::string textAt(const Bytes& b, std::size_t at, std::size_t n) {
 }
 
 void putWord(Bytes& b, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    }
 }
 
 FxFile sampleProgram() {
@@ -131,20 +132,21 @@ TEST_P(FxFileMalformed, IsRefusedWithItsMessage) {
 
 namespace {
 
-Bytes edited(FxFile file, std::size_t at, std::uint32_t value) {
+Bytes edited(const FxFile& file, std::size_t at, std::uint32_t value) {
     Bytes b = file.serialize();
     putWord(b, at, value);
     return b;
 }
 
-Bytes withText(FxFile file, std::size_t at, const char* text) {
+Bytes withText(const FxFile& file, std::size_t at, const char* text) {
     Bytes b = file.serialize();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(text[i]);
+    }
     return b;
 }
 
-Bytes resized(FxFile file, std::ptrdiff_t delta) {
+Bytes resized(const FxFile& file, std::ptrdiff_t delta) {
     Bytes b = file.serialize();
     b.resize(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(b.size()) + delta), 0);
     return b;

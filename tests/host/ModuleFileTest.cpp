@@ -52,7 +52,7 @@ std::vector<std::uint8_t> peImage() {
 // two section headers at 120 (a null one and one of 56 bytes at 200): 376 bytes.
 std::vector<std::uint8_t> elfImage() {
     std::vector<std::uint8_t> b(376, 0);
-    std::memcpy(&b[0],
+    std::memcpy(b.data(),
                 "\x7f"
                 "ELF",
                 4);

@@ -20,7 +20,6 @@ using namespace HostTest;
 namespace {
 
 constexpr std::uint32_t kRate = 44100;
-constexpr float kEventBase = 65536.0f;  // the probe's status weight in output 1
 
 // Keeps every block the renderer hands out.
 class CaptureSink : public Host::AudioSink {
@@ -58,9 +57,10 @@ std::vector<Host::ScheduledEvent> eventsIn(const CaptureSink& sink) {
 Bytes song() {
     const Bytes conductor = concat({{0x83, 0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}, kEndOfTrack});
     Bytes melody = {0x00, 0x90, 60, 100};
-    for (int i = 0; i < 20; ++i)  // running status: a note every 37 ticks, on and off
+    for (int i = 0; i < 20; ++i) {  // running status: a note every 37 ticks, on and off
         melody.insert(melody.end(), {37, static_cast<std::uint8_t>(61 + i), 90, 5,
                                      static_cast<std::uint8_t>(61 + i), 0});
+    }
     melody.insert(melody.end(), kEndOfTrack.begin(), kEndOfTrack.end());
     const Bytes bass = concat({{0x50, 0x91, 36, 80}, {0x82, 0x10, 0x81, 36, 64}, kEndOfTrack});
     return concat({header(1, 3, 96), track(conductor), track(melody), track(bass)});
@@ -97,7 +97,8 @@ TEST_P(RenderBlocks, DeliversEveryEventOnItsExactFrame) {
     EXPECT_EQ(lastProgress, total);
     EXPECT_EQ(probeLog(kProbe).eventsOutsideBlock, 0);
     // The transport of the last block starts where that block starts.
-    EXPECT_EQ(probeLog(kProbe).lastTimePosition, static_cast<double>((total - 1) / block * block));
+    const std::int64_t lastBlockStart = (total - 1) / block * block;
+    EXPECT_EQ(probeLog(kProbe).lastTimePosition, static_cast<double>(lastBlockStart));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RenderBlocks, ::testing::Values(1, 7, 64, 512, 4096));
@@ -124,8 +125,9 @@ TEST(RenderSchedule, TempoChangeMovesLaterEventsExactly) {
     // Bass note on at tick 80 (120 BPM): 80/96 × 0.5 s = 18375 frames; its note off at
     // tick 352, still before the change at tick 384: 352/96 × 0.5 s = 80850 frames.
     const auto at = [&](std::uint8_t status, std::uint8_t note) {
-        for (const auto& e : schedule.events)
+        for (const auto& e : schedule.events) {
             if (e.bytes[0] == status && e.bytes[1] == note) return e.frame;
+        }
         return std::int64_t{-1};
     };
     EXPECT_EQ(at(0x91, 36), 18375);

@@ -127,7 +127,7 @@ TEST_F(RiffWav, Pcm24RoundsClipsAndPadsTheOddDataChunk) {
         wav.close();
     }
     const Bytes b = fileBytes();
-    const std::size_t data = 3 * kFrames;  // 33 bytes: odd, so one pad byte follows
+    const std::size_t data = 3 * std::size_t{kFrames};  // 33 bytes: odd, so one pad byte follows
     ASSERT_EQ(b.size(), 44 + data + 1);
     EXPECT_EQ(u32(b, 4), b.size() - 8);
     EXPECT_EQ(u32(b, 16), 16u);
@@ -416,7 +416,7 @@ TEST_F(RiffWav, LibsndfileReadsTheSameSamples) {
         EXPECT_EQ(info.channels, 2);
         EXPECT_EQ(info.samplerate, 96000);
         ASSERT_EQ(info.frames, kFrames);
-        std::vector<float> read(2 * kFrames);
+        std::vector<float> read(2 * std::size_t{kFrames});
         EXPECT_EQ(sf_readf_float(file, read.data(), kFrames), kFrames);
         sf_close(file);
         // 24-bit samples come back within half a step of 2^-23, dithered 16-bit ones within

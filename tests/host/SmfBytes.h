@@ -10,8 +10,9 @@ namespace HostTest {
 using Bytes = std::vector<std::uint8_t>;
 
 inline void appendBigEndian(Bytes& out, std::uint32_t value, int bytes) {
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
         out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
 }
 
 inline Bytes header(int format, int tracks, int division) {

@@ -40,9 +40,10 @@ int failed(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2)
+    if (argc < 2) {
         return failed("usage: host_wav_check FILE [--channels N] [--rate HZ] [--min-seconds S] "
                       "[--min-peak P] [--same-as WAV]");
+    }
     Audio audio;
     if (!readWav(argv[1], audio)) return 1;
     double peak = 0.0, sum = 0.0;
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         sum += static_cast<double>(s) * s;
     }
     const double seconds = static_cast<double>(audio.info.frames) / audio.info.samplerate;
-    const double rms = audio.samples.empty() ? 0.0 : std::sqrt(sum / audio.samples.size());
+    const double rms =
+        audio.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(audio.samples.size()));
     std::printf("%s: %d channels, %d Hz, %lld frames (%.3f s), peak %.6f, rms %.6f\n", argv[1],
                 audio.info.channels, audio.info.samplerate,
                 static_cast<long long>(audio.info.frames), seconds, peak, rms);
@@ -64,17 +66,21 @@ int main(int argc, char** argv) {
 
     std::map<std::string, std::string> options;
     for (int i = 2; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
-    const auto has = [&options](const char* name) { return options.count(name) > 0; };
+    const auto has = [&options](const char* name) { return options.contains(name); };
     const auto number = [&options](const char* name) { return std::atof(options[name].c_str()); };
 
-    if (has("--channels") && audio.info.channels != static_cast<int>(number("--channels")))
+    if (has("--channels") && audio.info.channels != static_cast<int>(number("--channels"))) {
         return failed("expected " + options["--channels"] + " channels");
-    if (has("--rate") && audio.info.samplerate != static_cast<int>(number("--rate")))
+    }
+    if (has("--rate") && audio.info.samplerate != static_cast<int>(number("--rate"))) {
         return failed("expected " + options["--rate"] + " Hz");
-    if (has("--min-seconds") && seconds < number("--min-seconds"))
+    }
+    if (has("--min-seconds") && seconds < number("--min-seconds")) {
         return failed("shorter than " + options["--min-seconds"] + " s");
-    if (has("--min-peak") && peak < number("--min-peak"))
+    }
+    if (has("--min-peak") && peak < number("--min-peak")) {
         return failed("peak below " + options["--min-peak"] + " (silent?)");
+    }
     if (has("--silent-after")) {
         // Every sample from that second on is 0: nothing still sounds.
         const auto first =
@@ -95,12 +101,14 @@ int main(int argc, char** argv) {
         if (!readWav(options["--same-as"].c_str(), other)) return 1;
         if (other.info.channels != audio.info.channels ||
             other.info.samplerate != audio.info.samplerate ||
-            other.samples.size() != audio.samples.size())
+            other.samples.size() != audio.samples.size()) {
             return failed("shape differs from " + options["--same-as"]);
+        }
         double worst = 0.0;
-        for (std::size_t i = 0; i < audio.samples.size(); ++i)
+        for (std::size_t i = 0; i < audio.samples.size(); ++i) {
             worst = std::max(worst,
                              std::fabs(static_cast<double>(audio.samples[i]) - other.samples[i]));
+        }
         std::printf("largest difference from %s: %g\n", options["--same-as"].c_str(), worst);
         if (worst > tolerance) return failed("audio differs from " + options["--same-as"]);
     }

@@ -149,8 +149,10 @@ TEST_P(RenderCompare, BothFormatsGiveTheSameBits) {
     ASSERT_EQ(vstLeft.size(), lv2Left.size());
     EXPECT_GT(peak(vstLeft), 0.0) << "the phrase must sound for the comparison to mean anything";
     for (std::size_t i = 0; i < vstLeft.size(); ++i) {
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the samples' bits must match
         ASSERT_EQ(std::memcmp(&vstLeft[i], &lv2Left[i], sizeof(float)), 0)
             << "left differs at frame " << i << ": " << vstLeft[i] << " vs " << lv2Left[i];
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the samples' bits must match
         ASSERT_EQ(std::memcmp(&vstRight[i], &lv2Right[i], sizeof(float)), 0)
             << "right differs at frame " << i << ": " << vstRight[i] << " vs " << lv2Right[i];
     }

@@ -5,6 +5,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/state/state.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,10 +19,9 @@
 namespace {
 
 bool logged(const Lv2Instance& instance, const std::string& part) {
-    for (const std::string& line : instance.log) {
-        if (line.find(part) != std::string::npos) return true;
-    }
-    return false;
+    return std::ranges::any_of(instance.log, [&part](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    });
 }
 
 TEST(Lv2State, FreshInstanceSavesTheInitialProgramAsAChunk) {

@@ -53,6 +53,7 @@ bool Vst2Module::setProgramChunk(const std::vector<unsigned char>& chunk) const 
 void Vst2Module::run(int frames, const std::vector<MidiEvent>& events, std::vector<float>& left,
                      std::vector<float>& right) const {
     std::vector<VstMidiEvent> midi(events.size());
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): room for the list's event pointers
     const std::size_t bytes = offsetof(VstEvents, events) + sizeof(VstEvent*) * (events.size() + 2);
     std::vector<std::uint64_t> storage((bytes + 7) / 8);
     auto* list = reinterpret_cast<VstEvents*>(storage.data());

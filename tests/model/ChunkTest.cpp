@@ -61,10 +61,10 @@ TEST(Chunks, ProgramLayoutAndSizes) {
     EXPECT_EQ(std::memcmp(chunk.data(), "b300", 4), 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(chunk.data() + 4), "Edited");
     float p20;
-    std::memcpy(&p20, chunk.data() + 28 + 4 * 20, 4);
+    std::memcpy(&p20, chunk.data() + (28 + 4 * 20), 4);
     EXPECT_EQ(p20, 0.125f);
     std::int32_t source1, count0;
-    std::memcpy(&source1, chunk.data() + 236 + 4 * 1, 4);
+    std::memcpy(&source1, chunk.data() + (236 + 4 * 1), 4);
     std::memcpy(&count0, chunk.data() + 5148, 4);
     EXPECT_EQ(source1, 5);
     EXPECT_EQ(count0, 6);  // edited points are stored before the chunk is handed out
@@ -72,7 +72,7 @@ TEST(Chunks, ProgramLayoutAndSizes) {
     ASSERT_EQ(bank.size(), 165252u);
     EXPECT_EQ(std::memcmp(bank.data(), "b300", 4), 0);
     EXPECT_EQ(std::memcmp(bank.data() + 4, "b300", 4), 0);
-    EXPECT_EQ(std::memcmp(bank.data() + 4 + 5164 * 2, chunk.data(), 5164), 0);
+    EXPECT_EQ(std::memcmp(bank.data() + (4 + 5164 * 2), chunk.data(), 5164), 0);
 }
 
 TEST(Chunks, RoundTripsIntoAFreshModel) {
@@ -85,6 +85,7 @@ TEST(Chunks, RoundTripsIntoAFreshModel) {
     ASSERT_EQ(fresh->readChunk(bank.data(), bank.size(), false), 1);
     EXPECT_EQ(bankChunk(*fresh), bank);
     EXPECT_EQ(fresh->points(0).size(), 6);
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the samples' bits must match
     EXPECT_EQ(std::memcmp(fresh->level0(1), source->level0(1), 32768 * sizeof(float)), 0);
 
     auto other = makeModel();
@@ -114,9 +115,10 @@ std::vector<unsigned char> oldProgram() {
     std::memcpy(chunk.data() + 4, "Old Program", 12);
     for (int i = 0; i < 51; ++i) putFloat(chunk, 28 + 4 * static_cast<std::size_t>(i), 0.25f);
     for (int r = 0; r < 7; ++r) {
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 4; ++c) {
             putInt(chunk, 232 + 16 * static_cast<std::size_t>(r) + 4 * static_cast<std::size_t>(c),
                    r + 10 * c);
+        }
     }
     for (int t = 0; t < 4; ++t) {
         const std::size_t base = 344 + 1200 * static_cast<std::size_t>(t);

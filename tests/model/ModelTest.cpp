@@ -99,6 +99,7 @@ TEST(Programs, InitialProgram) {
         }
         for (int t = 0; t < kNumWavetables; ++t) {
             ASSERT_EQ(r.pointCounts[t], 5);
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the points' bits must match
             EXPECT_EQ(std::memcmp(r.points[t], r.points[0], 5 * sizeof(StoredPoint)), 0);
         }
     }

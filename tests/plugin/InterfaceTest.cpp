@@ -258,7 +258,7 @@ TEST(Parameters, ValuesOutsideTheRangeAreStoredClamped) {
     void* data = nullptr;
     ASSERT_EQ(host.dispatch(effGetChunk, 1, 0, &data), 5164);
     float stored = 0.0f;
-    std::memcpy(&stored, static_cast<char*>(data) + 28 + 4 * 20, 4);
+    std::memcpy(&stored, static_cast<char*>(data) + (28 + 4 * 20), 4);
     EXPECT_EQ(stored, 1.0f);
 }
 

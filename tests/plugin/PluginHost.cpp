@@ -50,6 +50,7 @@ std::string PluginHost::text(VstInt32 opcode, VstInt32 index, VstIntPtr value) c
 void PluginHost::render(const std::vector<Midi>& events, int frames, std::vector<float>& left,
                         std::vector<float>& right, bool replacing) const {
     std::vector<VstMidiEvent> midi(events.size());
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): room for the list's event pointers
     std::vector<char> listBytes(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
     list->numEvents = static_cast<VstInt32>(events.size());

@@ -48,8 +48,9 @@ std::vector<PluginHost::Midi> denseChords(int chords, int spacing, int releaseAt
         }
     }
     for (int c = 0; c < chords; ++c) {
-        for (int n = 0; n < 128; ++n)
+        for (int n = 0; n < 128; ++n) {
             events.push_back({kNoteOff, static_cast<unsigned char>(n), 0, releaseAt});
+        }
     }
     return events;
 }
@@ -66,8 +67,9 @@ std::vector<float> playThenListen(Synth& host, const std::vector<PluginHost::Mid
 
 double peak(const std::vector<float>& v, std::size_t from = 0, std::size_t to = SIZE_MAX) {
     double p = 0;
-    for (std::size_t i = from; i < std::min(to, v.size()); ++i)
+    for (std::size_t i = from; i < std::min(to, v.size()); ++i) {
         p = std::max(p, std::fabs(double(v[i])));
+    }
     return p;
 }
 
@@ -173,8 +175,10 @@ TEST(Render, AllNotesOffControllers) {
 TEST(Render, ThirtyThirdNoteIsIgnored) {
     Synth with32, with33;
     std::vector<PluginHost::Midi> notes;
-    for (int n = 0; n < 32; ++n)
+    notes.reserve(32);
+    for (int n = 0; n < 32; ++n) {
         notes.push_back({kNoteOn, static_cast<unsigned char>(40 + n), 100, 0});
+    }
     std::vector<float> a, ar, b, br;
     with32.render(notes, 512, a, ar);
     notes.push_back({kNoteOn, 100, 100, 0});
@@ -211,7 +215,8 @@ TEST(Render, DenseChordsInOneBlockAllEnd) {
 TEST(Render, AllNotesOffReachesAFullQueue) {
     Synth host(512);
     std::vector<PluginHost::Midi> events = denseChords(40, 4, 0);
-    events.resize(40 * 128);  // 5120 note-ons, more than the queue holds, then the controller
+    events.resize(std::size_t{40} *
+                  128);  // 5120 note-ons, more than the queue holds, then the controller
     events.push_back({kControl, 123, 0, 300});
     const std::vector<float> left = playThenListen(host, events, 512);
     EXPECT_GT(peak(left, 0, 300), 0.0);

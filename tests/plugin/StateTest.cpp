@@ -115,6 +115,7 @@ TEST(State, AudioCallsAllocateNothing) {
     host.setParam(3, 1.0f);                // "24dB lp"
     host.setParam(4, 5.5f / 12);           // "12dB lp"
     std::vector<VstMidiEvent> midi(5000);  // more than the queue holds: the full-queue path too
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): room for the list's event pointers
     std::vector<char> listBytes(sizeof(VstEvents) + midi.size() * sizeof(VstEvent*));
     auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
     list->numEvents = static_cast<VstInt32>(midi.size());
@@ -138,7 +139,7 @@ TEST(State, AudioCallsAllocateNothing) {
         e->dispatcher(e, effProcessEvents, 0, 0, list, 0.0f);
         e->processReplacing(e, nullptr, outputs, 9000);
         e->process(e, nullptr, outputs, 256);
-        e->setParameter(e, 28, 0.1f * block);
+        e->setParameter(e, 28, 0.1f * static_cast<float>(block));
     }
     EXPECT_EQ(counted.allocations(), 0u);
 }

@@ -82,10 +82,10 @@ TEST_F(ModResponse, MiddlePointPullsHarderWithEachCopy) {
 }
 
 TEST_F(ModResponse, EveryRouteShapeStartsAndEndsAtItsAmountsInsideZeroToOne) {
-    for (int start : {0, 50, 127})
-        for (int end : {0, 90, 127})
-            for (int midX : {1, 64, 126})
-                for (int midY : {0, 127})
+    for (int start : {0, 50, 127}) {
+        for (int end : {0, 90, 127}) {
+            for (int midX : {1, 64, 126}) {
+                for (int midY : {0, 127}) {
                     for (int copies = 0; copies <= 3; ++copies) {
                         const auto t = render(3, {start, end, midX, midY, copies});
                         SCOPED_TRACE(::testing::Message() << start << " " << end << " " << midX
@@ -97,6 +97,10 @@ TEST_F(ModResponse, EveryRouteShapeStartsAndEndsAtItsAmountsInsideZeroToOne) {
                         }
                         for (double v : t) ASSERT_TRUE(v >= 0.0 && v <= 1.0) << v;
                     }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ModResponse, SourceAndDestinationDoNotShapeTheTable) {

@@ -89,7 +89,7 @@ TEST_F(SplineRender, FullSharpSetPassesThroughEveryPoint) {
     const auto level = levelOf(*m, 0);
     for (const Point* p : m->points(0)) {
         if (p->x < kPointXMax) {
-            EXPECT_NEAR(level[p->x * 4], p->y, 2e-5f) << p->x;
+            EXPECT_NEAR(level[static_cast<std::size_t>(p->x) * 4], p->y, 2e-5f) << p->x;
         }
     }
     EXPECT_EQ(level[0], 0.0f);

@@ -44,6 +44,7 @@ constexpr std::size_t kNameOffset = 4;
 constexpr std::size_t kParamsOffset = 28;
 constexpr std::size_t kCountsOffset = 5148;
 constexpr std::size_t kFirstPointOffset = 348;
+constexpr std::size_t kWordBytes = 4;  // one parameter
 
 // Copies a chunk the way a careful host must while the plug-in may be changing it: word by word,
 // each word read whole.
@@ -119,10 +120,11 @@ ChunkSet makeChunks(const PluginHost& host) {
     putWord(old, 0, kOldTag);
     std::memcpy(old.data() + kNameOffset, program.data() + kNameOffset,
                 kParamsOffset - kNameOffset);
-    std::memcpy(old.data() + kParamsOffset, program.data() + kParamsOffset, 4 * (kNumParams - 1));
-    std::memcpy(old.data() + kParamsOffset + 4 * (kNumParams - 1),
-                program.data() + kParamsOffset + 4 * kNumParams,
-                kProgramChunkSize - kParamsOffset - 4 * kNumParams);
+    std::memcpy(old.data() + kParamsOffset, program.data() + kParamsOffset,
+                kWordBytes * (kNumParams - 1));
+    std::memcpy(old.data() + kParamsOffset + kWordBytes * (kNumParams - 1),
+                program.data() + kParamsOffset + kWordBytes * kNumParams,
+                kProgramChunkSize - kParamsOffset - kWordBytes * kNumParams);
     set.valid.push_back({old, true});
 
     auto broken = [&](const Chunk& from, auto change) {
@@ -136,7 +138,7 @@ ChunkSet makeChunks(const PluginHost& host) {
     broken(preset, [](auto& b) { b.resize(100); });
     broken(bank, [](auto& b) { b.resize(kProgramChunkSize); });
     broken(preset, [](auto& b) {
-        putFloat(b, kParamsOffset + 4 * 20, std::numeric_limits<float>::quiet_NaN());
+        putFloat(b, kParamsOffset + kWordBytes * 20, std::numeric_limits<float>::quiet_NaN());
     });
     broken(preset, [](auto& b) { putWord(b, kCountsOffset + 4, kMaxPoints + 1); });
     broken(preset, [](auto& b) { putWord(b, kCountsOffset, -1); });
@@ -225,7 +227,7 @@ private:
                 const bool asNoteOn = random() % 2 == 0;
                 e.midiData[0] = static_cast<char>((asNoteOn ? kNoteOn : kNoteOff) | channel);
                 e.midiData[1] = static_cast<char>(24 + random() % 84);
-                e.midiData[2] = asNoteOn ? 0 : static_cast<char>(random() % 128);
+                e.midiData[2] = asNoteOn ? char{0} : static_cast<char>(random() % 128);
                 held = std::max(0, held - 1);
             }
         }
@@ -247,8 +249,9 @@ private:
     std::uniform_real_distribution<float> unit{0.0f, 1.0f};
     std::vector<float> left, right;
     std::array<VstMidiEvent, kMaxEvents> midi{};
-    alignas(VstEvents)
-        std::array<unsigned char, sizeof(VstEvents) + kMaxEvents * sizeof(VstEvent*)> listBytes{};
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): room for the list's event pointers
+    static constexpr std::size_t kListBytes = sizeof(VstEvents) + kMaxEvents * sizeof(VstEvent*);
+    alignas(VstEvents) std::array<unsigned char, kListBytes> listBytes{};
     int held = 0;
 };
 
@@ -422,18 +425,21 @@ public:
                         recordIsWhole(saved, 4 + static_cast<std::size_t>(kProgramChunkSize) * p);
                 }
             }
-            if (!whole)
+            if (!whole) {
                 found.fail(std::string("saved ") + (isPreset ? "program" : "bank") + " not whole");
+            }
         }
         for (int i = 0; i < kNumParams; ++i) {
             const float v = host.param(i);
-            if (!(v >= 0.0f && v <= 1.0f))
+            if (!(v >= 0.0f && v <= 1.0f)) {
                 found.fail("parameter " + std::to_string(i) + " reads " + std::to_string(v));
+            }
             checkText(host.paramDisplay(i), "display of " + std::to_string(i));
         }
         const VstIntPtr program = host.dispatch(effGetProgram);
-        if (program < 0 || program >= kNumPrograms)
+        if (program < 0 || program >= kNumPrograms) {
             found.fail("current program " + std::to_string(program));
+        }
         checkText(host.text(effGetProgramName), "program name");
         checkText(host.text(effGetProgramNameIndexed,
                             static_cast<VstInt32>(found.iterations % kNumPrograms)),

@@ -46,8 +46,9 @@ TEST(BmpFile, PaletteRoundTripsAndKeepsRowsTopToBottom) {
     for (int w = 1; w <= 5; ++w) {
         std::vector<std::uint8_t> indices;
         for (int y = 0; y < 2; ++y) {
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < w; ++x) {
                 indices.push_back(static_cast<std::uint8_t>((x + 2 * y) % 3));
+            }
         }
         const std::vector<unsigned char> file = encodeBmp8(w, 2, palette, indices);
         Image back;

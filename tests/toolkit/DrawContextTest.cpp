@@ -60,7 +60,7 @@ TEST(DrawContext, SteepLineHasOnePixelPerRowAndThePenFollows) {
         for (const auto& p : px) count += p.second == y ? 1 : 0;
         EXPECT_EQ(count, 1) << "row " << y;
     }
-    EXPECT_TRUE(px.count({2, 1}) && px.count({5, 13}) && px.count({9, 13}));
+    EXPECT_TRUE(px.contains({2, 1}) && px.contains({5, 13}) && px.contains({9, 13}));
     EXPECT_EQ(px.size(), 12u + 5u);
 }
 

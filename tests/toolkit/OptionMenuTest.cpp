@@ -104,8 +104,9 @@ TEST_F(OptionMenuTest, EscapeGivesTheListUp) {
     };
     for (const Case& c : cases) {
         std::vector<ScriptedPointer::Step> steps = c.steps;
-        for (int i = 0; i < 5; ++i)  // a release over the entry, were Escape missed
+        for (int i = 0; i < 5; ++i) {  // a release over the entry, were Escape missed
             steps.push_back({0, over});
+        }
         mouse.play(steps);
         const std::size_t before = mouse.turns();
         menu.setValue(0.0f);

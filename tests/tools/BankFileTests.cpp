@@ -31,6 +31,7 @@ std::string text(const Bytes& b, std::size_t at, std::size_t n) {
 }
 
 bool sameBytes(const ProgramRecord& a, const ProgramRecord& b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the records' bits must match
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -92,10 +93,10 @@ TEST(BankFile, FactoryBankHasTheExactLayout) {
         const std::size_t at = 164 + 5164 * static_cast<std::size_t>(p);
         EXPECT_EQ(text(file, at, 4), "b300") << "program tag";
         EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + at + 4), programs[p].name);
-        EXPECT_EQ(std::bit_cast<float>(little(file.data() + at + 28 + 4 * 51)),
+        EXPECT_EQ(std::bit_cast<float>(little(file.data() + at + (28 + 4 * 51))),
                   programs[p].params[51]);
         for (int t = 0; t < kNumWavetables; ++t) {
-            EXPECT_EQ(little(file.data() + at + 5148 + 4 * t),
+            EXPECT_EQ(little(file.data() + at + 5148 + 4 * static_cast<std::size_t>(t)),
                       static_cast<std::uint32_t>(programs[p].pointCounts[t]));
         }
     }
@@ -124,6 +125,7 @@ TEST(BankFile, ProgramChunkPutsEachFieldAtItsOffset) {
         EXPECT_EQ(little(&chunk[5148 + 4 * t]), static_cast<std::uint32_t>(5 + t));
     }
     // Byte for byte the record as it lies in memory.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the records' bits must match
     EXPECT_EQ(std::memcmp(chunk.data(), &program, sizeof program), 0);
 }
 

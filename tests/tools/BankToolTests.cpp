@@ -54,7 +54,7 @@ protected:
 
     // The committed texts copied into a folder of their own, `count` of them.
     fs::path copyFactory(const std::string& name, std::size_t count) {
-        const fs::path folder = dir / name;
+        fs::path folder = dir / name;
         fs::create_directories(folder);
         const auto texts = readFactoryTexts();
         for (std::size_t i = 0; i < count; ++i) {

@@ -49,6 +49,7 @@ ProgramRecord parseOrFail(const std::string& text) {
 }
 
 bool sameBytes(const ProgramRecord& a, const ProgramRecord& b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the records' bits must match
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 

@@ -22,8 +22,9 @@ std::vector<std::uint8_t> readBytes(const fs::path& path) {
 
 std::vector<fs::path> corpus(const char* folder) {
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (entry.is_regular_file()) files.push_back(entry.path());
+    }
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -73,8 +73,9 @@ TEST(ValidateReport, JsonCarriesEveryResultAndTheCounts) {
     for (const char* part : {"\"plugin\": \"/x/y.so\"", "\"effectName\": \"Name \\\"quoted\\\"\"",
                              "\"uniqueIdText\": \"Wmtr\"", "\"result\": \"pass\"",
                              "\"result\": \"fail\"", "\"result\": \"xfail\"", "\"detail\": \"why\"",
-                             "\"passed\": 1", "\"failed\": 1", "\"expectedFailures\": 1"})
+                             "\"passed\": 1", "\"failed\": 1", "\"expectedFailures\": 1"}) {
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+    }
 }
 
 }  // namespace

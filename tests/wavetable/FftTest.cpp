@@ -91,8 +91,9 @@ TEST_P(FftSizes, ForwardMatchesDirectDft) {
     std::vector<float> f(n);
     fft.forward(x.data(), f.data());
     const double tolerance = kTolerance * std::log2(n) * std::sqrt(energy(x));
-    for (int i : indicesToCheck(n))
+    for (int i : indicesToCheck(n)) {
         EXPECT_NEAR(f[i], dft.forwardAt(x, i), tolerance) << "bin " << i;
+    }
 }
 
 TEST_P(FftSizes, InverseMatchesDirectSum) {
@@ -103,8 +104,9 @@ TEST_P(FftSizes, InverseMatchesDirectSum) {
     std::vector<float> y(n);
     fft.inverse(f.data(), y.data());
     const double tolerance = 2.0 * kTolerance * std::log2(n) * std::sqrt(energy(f));
-    for (int i : indicesToCheck(n))
+    for (int i : indicesToCheck(n)) {
         EXPECT_NEAR(y[i], dft.inverseAt(f, i), tolerance) << "sample " << i;
+    }
 }
 
 TEST_P(FftSizes, RoundTripGivesNTimesInput) {

@@ -160,8 +160,9 @@ TEST(SpectralLevels, SineKeepsItsAmplitudeUntilTheFourSampleLevel) {
                 << "level " << l << " j " << j;
         }
     }
-    for (int j = 0; j < levelSize(kLastLevel); ++j)
+    for (int j = 0; j < levelSize(kLastLevel); ++j) {
         EXPECT_NEAR(slot.level(kLastLevel)[j], 0.0, 1e-6);
+    }
 }
 
 // Harmonics at N_L/4 - 1 and N_L/4 for every level: level L must hold exactly those below N_L/4,

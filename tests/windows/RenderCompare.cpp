@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     std::size_t worstAt = 0;
     for (std::size_t i = 0; i < reference.samples.size(); ++i) {
         const float a = reference.samples[i], b = other.samples[i];
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the samples' bits must match
         if (std::memcmp(&a, &b, sizeof a) == 0) continue;
         ++differing;
         const double d =

@@ -22,8 +22,9 @@ constexpr std::size_t kParamsOffset = 28;
 constexpr std::size_t kRowsOffset = 236;
 constexpr std::size_t kPointsOffset = 348;
 constexpr std::size_t kCountsOffset = 5148;
+constexpr std::size_t kWordBytes = 4;  // one parameter, route value or point count
 constexpr std::size_t kPointBytes = 12;
-constexpr std::size_t kRowBytes = 4 * kNumRoutes;                  // one row: a value per route
+constexpr std::size_t kRowBytes = kWordBytes * kNumRoutes;         // one row: a value per route
 constexpr std::size_t kWavetableBytes = kPointBytes * kMaxPoints;  // one wavetable's points
 
 // Bank and program file headers.
@@ -75,7 +76,7 @@ void readTail(const unsigned char* in, std::size_t rows, std::size_t points, std
               ProgramRecord& program) {
     for (int r = 0; r < kNumModRows; ++r) {
         for (int c = 0; c < kNumRoutes; ++c) {
-            program.modRows[r][c] = getInt(in + rows + kRowBytes * r + 4 * c);
+            program.modRows[r][c] = getInt(in + rows + kRowBytes * r + kWordBytes * c);
         }
     }
     for (int t = 0; t < kNumWavetables; ++t) {
@@ -83,7 +84,7 @@ void readTail(const unsigned char* in, std::size_t rows, std::size_t points, std
             const unsigned char* p = in + points + kWavetableBytes * t + kPointBytes * j;
             program.points[t][j] = StoredPoint{getInt(p), getFloat(p + 4), getInt(p + 8)};
         }
-        program.pointCounts[t] = getInt(in + counts + 4 * t);
+        program.pointCounts[t] = getInt(in + counts + kWordBytes * t);
     }
 }
 
@@ -141,10 +142,12 @@ void encodeProgramChunk(const ProgramRecord& program,
     std::memset(o, 0, out.size());
     putInt(o, program.tag);
     std::memcpy(o + kNameOffset, program.name, kProgramNameSize);
-    for (int i = 0; i < kNumParams; ++i) putFloat(o + kParamsOffset + 4 * i, program.params[i]);
+    for (int i = 0; i < kNumParams; ++i) {
+        putFloat(o + kParamsOffset + kWordBytes * i, program.params[i]);
+    }
     for (int r = 0; r < kNumModRows; ++r) {
         for (int c = 0; c < kNumRoutes; ++c) {
-            putInt(o + kRowsOffset + kRowBytes * r + 4 * c, program.modRows[r][c]);
+            putInt(o + kRowsOffset + kRowBytes * r + kWordBytes * c, program.modRows[r][c]);
         }
     }
     for (int t = 0; t < kNumWavetables; ++t) {
@@ -154,7 +157,7 @@ void encodeProgramChunk(const ProgramRecord& program,
             putFloat(p + 4, program.points[t][j].y);
             putInt(p + 8, program.points[t][j].multiplicity);
         }
-        putInt(o + kCountsOffset + 4 * t, program.pointCounts[t]);
+        putInt(o + kCountsOffset + kWordBytes * t, program.pointCounts[t]);
     }
 }
 
@@ -163,7 +166,9 @@ ProgramRecord decodeProgramChunk(std::span<const unsigned char, kProgramChunkSiz
     ProgramRecord program{};
     program.tag = getInt(d);
     std::memcpy(program.name, d + kNameOffset, kProgramNameSize);
-    for (int i = 0; i < kNumParams; ++i) program.params[i] = getFloat(d + kParamsOffset + 4 * i);
+    for (int i = 0; i < kNumParams; ++i) {
+        program.params[i] = getFloat(d + kParamsOffset + kWordBytes * i);
+    }
     readTail(d, kRowsOffset, kPointsOffset, kCountsOffset, program);
     return program;
 }
@@ -173,8 +178,9 @@ ProgramRecord decodeOldProgramChunk(std::span<const unsigned char, kOldProgramCh
     ProgramRecord program = initialProgram();
     std::memset(program.name, 0, sizeof program.name);
     std::memcpy(program.name, d + kNameOffset, kProgramNameSize - 1);
-    for (int i = 0; i < kOldNumParams; ++i)
-        program.params[i] = getFloat(d + kOldParamsOffset + 4 * i);
+    for (int i = 0; i < kOldNumParams; ++i) {
+        program.params[i] = getFloat(d + kOldParamsOffset + kWordBytes * i);
+    }
     program.params[kNumParams - 1] = kOldMasterVolume;
     readTail(d, kOldRowsOffset, kOldPointsOffset, kOldCountsOffset, program);
     return program;

@@ -585,8 +585,9 @@ public:
 
 bool routeIsUnused(const ProgramRecord& program, int route) {
     for (int r = 0; r < kNumModRows; ++r) {
-        if (program.modRows[r][route] != kRouteRows[static_cast<std::size_t>(r)].initial)
+        if (program.modRows[r][route] != kRouteRows[static_cast<std::size_t>(r)].initial) {
             return false;
+        }
     }
     return true;
 }

@@ -59,6 +59,8 @@ void renderText(Image& target, const CRect& clip, const CRect& rect, std::string
     }
     cairo_set_source_rgb(cr, style.color.red / 255.0, style.color.green / 255.0,
                          style.color.blue / 255.0);
+    // Truncation toward zero, also left of the target (a wide centred text), as drawn so far.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
     cairo_move_to(cr, static_cast<int>(x + 0.5), static_cast<int>(y + 0.5));
     cairo_show_text(cr, line.c_str());
     cairo_destroy(cr);
@@ -81,7 +83,7 @@ int measureText(std::string_view text, CFont font, int face) {
     cairo_text_extents(cr, line.c_str(), &extents);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    return static_cast<int>(extents.x_advance + 0.5);
+    return static_cast<int>(std::lround(extents.x_advance));
 }
 
 bool textRenderingAvailable() { return true; }

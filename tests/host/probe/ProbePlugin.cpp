@@ -66,8 +66,9 @@ VstIntPtr setChunk(Probe& p, const char* data, VstIntPtr size) {
     const char* values = std::strchr(data + std::strlen(kChunkPrefix) + 1, ' ');
     int ignoredProgram = 0;
     if (!values || std::sscanf(values, " %d %f %f %f", &ignoredProgram, &p.params[p.program][0],
-                               &p.params[p.program][1], &p.params[p.program][2]) != 4)
+                               &p.params[p.program][1], &p.params[p.program][2]) != 4) {
         return 0;
+    }
     return 1;
 }
 
@@ -118,10 +119,12 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         return setChunk(p, static_cast<const char*>(ptr), value);
     case effProcessEvents: {
         const auto* events = static_cast<const VstEvents*>(ptr);
-        for (VstInt32 i = 0; i < events->numEvents && p.pendingCount < kMaxEvents; ++i)
-            if (events->events[i]->type == kVstMidiType)
+        for (VstInt32 i = 0; i < events->numEvents && p.pendingCount < kMaxEvents; ++i) {
+            if (events->events[i]->type == kVstMidiType) {
                 p.pending[p.pendingCount++] =
                     *reinterpret_cast<const VstMidiEvent*>(events->events[i]);
+            }
+        }
         return 1;
     }
     case effCanBeAutomated:
@@ -157,9 +160,11 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
 
 void render(AEffect* e, float** outputs, VstInt32 frames, bool accumulate) {
     Probe& p = *probeOf(e);
-    if (!accumulate)
-        for (int c = 0; c < 2; ++c)
+    if (!accumulate) {
+        for (int c = 0; c < 2; ++c) {
             std::memset(outputs[c], 0, sizeof(float) * static_cast<std::size_t>(frames));
+        }
+    }
     for (VstInt32 i = 0; i < p.pendingCount; ++i) {
         const VstMidiEvent& m = p.pending[i];
         if (m.deltaFrames < 0 || m.deltaFrames >= frames) {
@@ -180,7 +185,7 @@ void render(AEffect* e, float** outputs, VstInt32 frames, bool accumulate) {
     }
     p.pendingCount = 0;
     probeLog.framesRendered += frames;
-    auto* time =
+    const auto* time =
         reinterpret_cast<const double*>(p.host(e, audioMasterGetTime, 0, 0, nullptr, 0.0f));
     probeLog.lastTimePosition = time ? time[0] : -1.0;
 }
@@ -218,10 +223,12 @@ AEffect* create(audioMasterCallback host) {
     auto* probe = new Probe{};
     probe->effect = effect;
     probe->host = host;
-    for (int prog = 0; prog < kPrograms; ++prog)
-        for (int i = 0; i < kParams; ++i)
+    for (int prog = 0; prog < kPrograms; ++prog) {
+        for (int i = 0; i < kParams; ++i) {
             probe->params[prog][i] =
                 0.25f * static_cast<float>(i) + 0.01f * static_cast<float>(prog);
+        }
+    }
     effect->magic = kEffectMagic;
     effect->dispatcher = dispatcher;
     effect->process = process;

@@ -57,18 +57,18 @@ constexpr std::size_t kNameSize = 24;
 constexpr VstInt32 kProgramTag = fourCharCode('F', 'l', 'p', 'r');
 constexpr VstInt32 kBankTag = fourCharCode('F', 'l', 'b', 'k');
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kVoiceGain = 0.2;        // peak of one voice at full volume
-constexpr double kReleaseSeconds = 0.02;  // fade after note-off, at "Release" 0
-constexpr double kReleaseRange = 0.2;     // added seconds at "Release" 1
-constexpr double kLoudGain = 40.0;
-constexpr int kStatusMask = 0xF0;  // message kind without the channel
+constexpr double kVoiceGain = 0.2;                   // peak of one voice at full volume
+constexpr double kReleaseSeconds = 0.02;             // fade after note-off, at "Release" 0
+constexpr double kReleaseRange = 0.2;                // added seconds at "Release" 1
+[[maybe_unused]] constexpr double kLoudGain = 40.0;  // FAULT_LOUD
+constexpr int kStatusMask = 0xF0;                    // message kind without the channel
 constexpr int kNoteOn = 0x90;
 constexpr int kNoteOff = 0x80;
 constexpr double kReferenceHz = 440.0;  // note 69
 constexpr int kReferenceNote = 69;
 constexpr double kSemitonesPerOctave = 12.0;
-constexpr double kTuneRange = 0.1;  // frequency ratio span of "Tune" 0..1
-constexpr std::size_t kLongWrite = 300;
+constexpr double kTuneRange = 0.1;                        // frequency ratio span of "Tune" 0..1
+[[maybe_unused]] constexpr std::size_t kLongWrite = 300;  // FAULT_LONG_NAME
 
 enum Param { kVolume, kRelease, kTune };
 constexpr const char* kParamNames[kParams] = {"Volume", "Release", "Tune"};
@@ -127,18 +127,20 @@ void noteOn(Instrument& s, int note) {
 }
 
 void noteOff(Instrument& s, int note) {
-    for (Voice& v : s.voices)
+    for (Voice& v : s.voices) {
         if (v.note == note && !v.released) v.released = true;
+    }
 }
 
 void apply(Instrument& s, const VstMidiEvent& m) {
     const int status = static_cast<unsigned char>(m.midiData[0]) & kStatusMask;
     const int note = m.midiData[1] & 0x7F;
     const int velocity = m.midiData[2] & 0x7F;
-    if (status == kNoteOn && velocity > 0)
+    if (status == kNoteOn && velocity > 0) {
         noteOn(s, note);
-    else if (status == kNoteOff || status == kNoteOn)
+    } else if (status == kNoteOff || status == kNoteOn) {
         noteOff(s, note);
+    }
 }
 
 // The value a parameter plays and is saved with.
@@ -184,8 +186,9 @@ void render(AEffect* e, float** outputs, VstInt32 frames, bool accumulate, doubl
 #endif
     int next = 0;
     for (VstInt32 f = 0; f < frames; ++f) {
-        for (; next < s.pendingCount && s.pending[next].deltaFrames <= f; ++next)
+        for (; next < s.pendingCount && s.pending[next].deltaFrames <= f; ++next) {
             apply(s, s.pending[next]);
+        }
         double sum = 0.0;
         bool sounding = false;
         for (Voice& v : s.voices) {
@@ -203,10 +206,11 @@ void render(AEffect* e, float** outputs, VstInt32 frames, bool accumulate, doubl
         sample *= static_cast<float>(kLoudGain);
 #endif
         for (int c = 0; c < kOutputs; ++c) {
-            if (accumulate)
+            if (accumulate) {
                 outputs[c][f] += sample;
-            else
+            } else {
                 outputs[c][f] = sample;
+            }
         }
     }
     for (; next < s.pendingCount; ++next) apply(s, s.pending[next]);
@@ -297,8 +301,9 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         return 1;
     case effSetProgram:
 #ifdef FAULT_HANGS
-        if (value == kPrograms - 1)
+        if (value == kPrograms - 1) {
             for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
 #endif
         if (value >= 0 && value < kPrograms) s.current = static_cast<int>(value);
         return 0;
