@@ -5,10 +5,11 @@
 //   module_bench MODULE [--preset FILE.fxp | --program N] [--voices N] [--seconds S]
 //                [--block N] [--runs N]
 //
-// Holds notes 36, 38, ... at velocity 100, renders past their attack and decay, then times
-// `--runs` stretches of `--seconds` audio seconds each. Per run it prints wall and thread CPU
-// time and the real-time factor; last, the best run and a hash of every sample rendered, which
-// is the same on every build that renders the same audio.
+// Prints the time the module, the instance and the program take to load. Holds notes 36, 38,
+// ... at velocity 100, renders past their attack and decay, then times `--runs` stretches of
+// `--seconds` audio seconds each. Per run it prints wall and thread CPU time and the real-time
+// factor; last, the best run and a hash of every sample rendered, which is the same on every
+// build that renders the same audio.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -102,6 +103,7 @@ std::uint64_t hashSamples(std::uint64_t hash, const std::vector<float>& samples)
 }
 
 int run(const Options& options) {
+    const auto loadStart = std::chrono::steady_clock::now();
     Host::Plugin plugin(options.module);
     plugin.setSampleRate(kRate);
     plugin.setBlockSize(options.block);
@@ -111,6 +113,9 @@ int run(const Options& options) {
         plugin.setProgram(options.program);
     }
     plugin.resume();
+    std::printf(
+        "load: wall %.3f s (module, instance and program)\n",
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count());
 
     std::vector<VstMidiEvent> notes(static_cast<std::size_t>(options.voices));
     std::vector<char> listBytes(sizeof(VstEvents) + notes.size() * sizeof(VstEvent*));
