@@ -118,7 +118,8 @@ int run(const Options& options) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count());
 
     std::vector<VstMidiEvent> notes(static_cast<std::size_t>(options.voices));
-    std::vector<char> listBytes(sizeof(VstEvents) + notes.size() * sizeof(VstEvent*));
+    // The list: its header, then a pointer per note.
+    std::vector<char> listBytes(sizeof(VstEvents) + notes.size() * sizeof(void*));
     auto* list = reinterpret_cast<VstEvents*>(listBytes.data());
     list->numEvents = options.voices;
     for (std::size_t v = 0; v < notes.size(); ++v) {

@@ -22,10 +22,6 @@ bool WakeSignal::waitFor(std::chrono::milliseconds limit) noexcept {
 
 #else
 
-WakeSignal::WakeSignal() = default;
-
-WakeSignal::~WakeSignal() = default;
-
 void WakeSignal::raise() noexcept { semaphore.release(); }
 
 bool WakeSignal::waitFor(std::chrono::milliseconds limit) noexcept {

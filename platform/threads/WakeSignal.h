@@ -15,8 +15,13 @@
 
 class WakeSignal {
 public:
+#ifdef _WIN32
     WakeSignal();  // throws std::system_error when the system has no event to give
     ~WakeSignal();
+#else
+    WakeSignal() = default;
+    ~WakeSignal() = default;
+#endif
     WakeSignal(const WakeSignal&) = delete;
     WakeSignal& operator=(const WakeSignal&) = delete;
 
