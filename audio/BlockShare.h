@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "audio/Processor.h"
+#include "audio/SameBits.h"
 
 namespace Audio {
 
@@ -64,7 +65,7 @@ struct BlockShare {
         for (int i = 0; i < numPowers; ++i) {
             const Powers& p = powers[i];
             if (p.count == count &&
-                std::memcmp(p.sums, sums, sizeof(double) * static_cast<unsigned>(count)) == 0) {
+                Audio::sameBits(p.sums, sums, static_cast<std::size_t>(count))) {
                 return p.values;
             }
         }

@@ -5,8 +5,8 @@
 
 namespace {
 
-// Longest a lost wake-up can delay the work: libstdc++'s semaphores on mingw-w64, which has no
-// futex, can miss a release, so the thread also looks at the request flag this often.
+// Longest a lost wake-up could delay the work: the thread also looks at the request flag this
+// often, whatever the wake signal does.
 constexpr std::chrono::milliseconds kLookAgain{20};
 
 }  // namespace
@@ -22,12 +22,12 @@ TableWorker::~TableWorker() {
 
 void TableWorker::wake() noexcept {
     // At most one release outstanding, so the count never grows past 1.
-    if (!signalled.exchange(true)) signal.release();
+    if (!signalled.exchange(true)) signal.raise();
 }
 
 void TableWorker::run() {
     for (;;) {
-        while (!signal.try_acquire_for(kLookAgain) && !signalled.load()) {
+        while (!signal.waitFor(kLookAgain) && !signalled.load()) {
         }
         // Cleared before the work reads its requests: a wake that comes meanwhile releases again.
         signalled.store(false);

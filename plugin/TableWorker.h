@@ -8,8 +8,9 @@
 
 #include <atomic>
 #include <functional>
-#include <semaphore>
 #include <thread>
+
+#include "platform/threads/WakeSignal.h"
 
 class TableWorker {
 public:
@@ -22,7 +23,7 @@ public:
     TableWorker& operator=(const TableWorker&) = delete;
 
     // Asks for one more run of the work. Any thread, the audio thread included: no allocation,
-    // no lock, no wait (a semaphore release: a futex wake on Linux).
+    // no lock, no wait (a futex wake on Linux, an event set on Windows).
     void wake() noexcept;
     // The worker's thread. Any thread.
     std::thread::id threadId() const noexcept { return thread.get_id(); }
@@ -31,7 +32,7 @@ private:
     void run();
 
     std::function<void()> work;
-    std::counting_semaphore<> signal{0};
+    WakeSignal signal;
     std::atomic<bool> signalled{false};  // a release is outstanding
     std::atomic<bool> stopping{false};
     std::thread thread;  // last: starts once the rest is made

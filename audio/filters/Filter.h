@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "audio/Processor.h"
+#include "audio/SameBits.h"
 
 class SynthModel;
 
@@ -127,8 +127,7 @@ public:
         if (a == nullptr || b == nullptr) {
             return false;
         }
-        const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(to - from);
-        return std::memcmp(a + from, b + from, bytes) == 0;
+        return sameBits(a + from, b + from, static_cast<std::size_t>(to - from));
     }
     // True when a[from..to-1] all hold a[from]'s bits (a held envelope, a clamped value).
     static bool constantOverStretch(const double* a, int from, int to) noexcept {
