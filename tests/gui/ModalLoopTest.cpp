@@ -47,13 +47,25 @@ protected:
 };
 
 TEST_F(ModalLoopTest, CloseFromAnotherThreadEndsTheLoopAndWaitsForIt) {
+    // The loop waits at turn 20 until the host thread is about to close, so a host thread the
+    // system keeps waiting cannot let the script run out on its own.
+    struct GatedPointer : ScriptedPointer {
+        std::atomic<bool> closing{false};
+        void tick() override {
+            ScriptedPointer::tick();
+            if (turns() == 20) {
+                while (!closing.load()) std::this_thread::yield();
+            }
+        }
+    };
     for (const Target& t : targets()) {
         openWindow();
-        ScriptedPointer mouse;
+        GatedPointer mouse;
         script(mouse, t);
         std::atomic<bool> closed{false};
         std::thread host([&] {
             while (mouse.turns() < 20) std::this_thread::yield();
+            mouse.closing.store(true);
             closeByHost();
             closed.store(true);
         });
