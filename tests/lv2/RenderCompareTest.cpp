@@ -48,6 +48,7 @@ const std::vector<TimedMidi> kPhrase = {
 // a voice sounding.
 std::vector<TimedMidi> denseEvents() {
     std::vector<TimedMidi> midi;
+    midi.reserve(16 + 2040 + 16);
     for (int i = 0; i < 16; ++i) midi.push_back({10, 0x90, static_cast<std::uint8_t>(48 + i), 100});
     for (int i = 0; i < 2040; ++i) {
         midi.push_back({20 + 2 * i, 0xB0, 1, static_cast<std::uint8_t>(i % 128)});
