@@ -59,10 +59,11 @@ bool Oscillator::settle(Block& block) noexcept {
                                          kNumInterpolationTypes - 1);
     block.rule = static_cast<ReadRule>(interpolation % kNumReadRules);
     const OctaveTable& table = block.table;
-    const bool complete =
-        table.samples != nullptr && (block.rule != ReadRule::Linear || table.delta != nullptr) &&
-        (block.rule != ReadRule::Cubic ||
-         (table.cubic3 != nullptr && table.cubic2 != nullptr && table.cubic1 != nullptr));
+    const bool complete = table.samples != nullptr &&
+                          (block.rule != ReadRule::Linear || table.delta != nullptr) &&
+                          (block.rule != ReadRule::Cubic ||
+                           (table.cubic3 != nullptr && table.cubic2 != nullptr &&
+                            table.cubic1 != nullptr && table.cubicRecords != nullptr));
     // A power of two, tested without the library's population count.
     const unsigned size = static_cast<unsigned>(table.length);
     if (!complete || table.length <= 0 || (size & (size - 1)) != 0) {
@@ -194,9 +195,7 @@ void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitch
         rule = block.rule;  // one interpolation type for the whole instrument
         lanes[used] = Lane{block.table.samples,
                            block.table.delta,
-                           block.table.cubic3,
-                           block.table.cubic2,
-                           block.table.cubic1,
+                           block.table.cubicRecords,
                            static_cast<double>(block.table.length),
                            block.table.length - 1,
                            block.step,
@@ -228,7 +227,7 @@ void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitch
     for (int o = 0; o < used; ++o) {
         const Lane& l = lanes[o];
         mix.osc[o] = OscillatorRead{
-            positions[o], l.s,        l.d,        l.c3, l.c2, l.c1, static_cast<unsigned>(l.mask),
+            positions[o], l.s,        l.d,        l.records, static_cast<unsigned>(l.mask),
             l.volume,     l.gainLeft, l.gainRight};
     }
     for (int from = 0; from < count; from += kMixChunk) {

@@ -82,9 +82,7 @@ private:
     struct Lane {
         const float* s;
         const float* d;
-        const float* c3;
-        const float* c2;
-        const float* c1;
+        const float* records;
         double length;
         int mask;
         double step;

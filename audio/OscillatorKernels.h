@@ -5,7 +5,10 @@
 // as VecMathKernels.h explains).
 #pragma once
 
+#include <immintrin.h>
+
 #include <cstdint>
+#include <type_traits>
 
 #include "audio/OscillatorLanes.h"
 #include "audio/VecMathKernels.h"
@@ -41,6 +44,17 @@ struct FloatsOf<4> {
     using Type = float __attribute__((vector_size(16)));
 };
 
+// Four floats or four 32-bit integers widened to double (exactly) in one AVX instruction; the
+// compiler's own conversion goes through two halves. Only for four lanes (AVX2 kernels).
+template <typename Lanes>
+inline Vec<4> widen4(Lanes v) noexcept {
+    if constexpr (std::is_same_v<Lanes, Index<4>>) {
+        return reinterpret_cast<Vec<4>>(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
+    } else {
+        return reinterpret_cast<Vec<4>>(_mm256_cvtps_pd(reinterpret_cast<__m128>(v)));
+    }
+}
+
 // The table's floats at the lanes' indices, widened to double (exactly).
 template <int width>
 inline Vec<width> tableAt(const float* table, Index<width> k) noexcept {
@@ -51,15 +65,56 @@ inline Vec<width> tableAt(const float* table, Index<width> k) noexcept {
     return __builtin_convertvector(v, Vec<width>);
 }
 
+// The records {c3, c2, c1, s} at the lanes' indices, one load each, turned into one vector per
+// coefficient and widened to double (exactly).
+template <int width>
+[[gnu::always_inline]] inline void recordsAt(const float* records, Index<width> k, Vec<width>& c3,
+                                             Vec<width>& c2, Vec<width>& c1,
+                                             Vec<width>& s) noexcept {
+    using F4 = float __attribute__((vector_size(16)));
+    F4 r[width];
+    for (int j = 0; j < width; ++j) {
+        __builtin_memcpy(&r[j], records + 4 * static_cast<std::uint32_t>(k[j]), sizeof(F4));
+    }
+    if constexpr (width == 2) {
+        const F4 low = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);   // c3 c3 c2 c2
+        const F4 high = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);  // c1 c1 s s
+        c3 = __builtin_convertvector(__builtin_shufflevector(low, low, 0, 1), Vec<2>);
+        c2 = __builtin_convertvector(__builtin_shufflevector(low, low, 2, 3), Vec<2>);
+        c1 = __builtin_convertvector(__builtin_shufflevector(high, high, 0, 1), Vec<2>);
+        s = __builtin_convertvector(__builtin_shufflevector(high, high, 2, 3), Vec<2>);
+    } else {
+        // Widened record by record, then a 4 x 4 transpose of doubles.
+        Vec<4> w[4];
+        for (int j = 0; j < 4; ++j) {
+            w[j] = widen4(r[j]);
+        }
+        const Vec<4> even01 = __builtin_shufflevector(w[0], w[1], 0, 4, 2, 6);  // c3 c3 c1 c1
+        const Vec<4> odd01 = __builtin_shufflevector(w[0], w[1], 1, 5, 3, 7);   // c2 c2 s s
+        const Vec<4> even23 = __builtin_shufflevector(w[2], w[3], 0, 4, 2, 6);
+        const Vec<4> odd23 = __builtin_shufflevector(w[2], w[3], 1, 5, 3, 7);
+        c3 = __builtin_shufflevector(even01, even23, 0, 1, 4, 5);
+        c1 = __builtin_shufflevector(even01, even23, 2, 3, 6, 7);
+        c2 = __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5);
+        s = __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);
+    }
+}
+
 // volume * y at the positions p: none s[k]; linear s[k] + f d[k]; cubic
 // ((c3[k] f + c2[k]) f + c1[k]) f + s[k], with k = trunc(p) & mask and f = p - trunc(p).
 template <int width, int rule>
-inline Vec<width> read(const Audio::OscillatorRead& o, Vec<width> p) noexcept {
+[[gnu::always_inline]] inline Vec<width> read(const Audio::OscillatorRead& o,
+                                              Vec<width> p) noexcept {
     using V = Vec<width>;
     using I = Index<width>;
     const I whole = __builtin_convertvector(p, I);
     const I k = whole & static_cast<std::int32_t>(o.mask);
-    const V f = p - __builtin_convertvector(whole, V);
+    V f;
+    if constexpr (width == 4) {
+        f = p - widen4(whole);
+    } else {
+        f = p - __builtin_convertvector(whole, V);
+    }
     V y;
     if constexpr (rule == 0) {
         (void)f;
@@ -67,17 +122,21 @@ inline Vec<width> read(const Audio::OscillatorRead& o, Vec<width> p) noexcept {
     } else if constexpr (rule == 1) {
         y = tableAt<width>(o.s, k) + f * tableAt<width>(o.d, k);
     } else {
-        y = ((tableAt<width>(o.c3, k) * f + tableAt<width>(o.c2, k)) * f +
-             tableAt<width>(o.c1, k)) *
-                f +
-            tableAt<width>(o.s, k);
+        V c3;
+        V c2;
+        V c1;
+        V s;
+        recordsAt<width>(o.records, k, c3, c2, c1, s);
+        y = ((c3 * f + c2) * f + c1) * f + s;
     }
     return VecMath::splat<V>(o.volume) * y;
 }
 
 template <int width, int rule, bool centred, int oscillators>
-inline void mix(const Audio::OscillatorMix& m) noexcept {
+inline void mix(const Audio::OscillatorMix& mixed) noexcept {
     using V = Vec<width>;
+    // A local copy: the stores into the sums cannot alias it, so its fields stay in registers.
+    const Audio::OscillatorMix m = mixed;
     const auto run = [&m](int i, auto store) noexcept {
         V sumLeft = VecMath::splat<V>(0.0);
         V sumRight = VecMath::splat<V>(0.0);

@@ -5,13 +5,11 @@
 namespace Audio {
 
 struct OscillatorRead {
-    const double* phase;  // read position of each sample, in [0, table length)
-    const float* s;       // samples
-    const float* d;       // linear slopes (linear rule)
-    const float* c3;      // Catmull-Rom coefficients (cubic rule)
-    const float* c2;
-    const float* c1;
-    unsigned mask;  // table length - 1
+    const double* phase;   // read position of each sample, in [0, table length)
+    const float* s;        // samples
+    const float* d;        // linear slopes (linear rule)
+    const float* records;  // {c3, c2, c1, s} Catmull-Rom records, four floats each (cubic rule)
+    unsigned mask;         // table length - 1
     double volume;
     double gainLeft;
     double gainRight;
