@@ -71,10 +71,15 @@ private:
     // The filter calls of the block, with their per-sample inputs where routes modulate them.
     void planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
                      int n) noexcept;
+    // Whether a resonant filter ran in this block: one that can run away.
+    bool resonantFiltered() const noexcept;
+    // Silences the block and resets the filters.
+    void silenceRunaway(int n) noexcept;
     // Silences the block and resets the filters when a resonant filter ran away.
     void checkFiltered(int n) noexcept;
     Audio::ModSignals signalsOf(const double* const masterLfo[2]) const noexcept;
-    // Volume, pan and the mix into the outputs at frames start..start+n-1. Audio thread.
+    // The run-away check, then volume, pan and the mix into the outputs at frames
+    // start..start+n-1. Audio thread.
     void mixOut(double* outLeft, double* outRight, int start, int n, const Audio::RouteSet& routes,
                 const Audio::ModSignals& signals) noexcept;
 
