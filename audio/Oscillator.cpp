@@ -131,23 +131,58 @@ inline double wrapped(double p, double length) noexcept {
 }  // namespace
 
 // Audio thread. The sample is read before the phase advances; the oscillators' phase chains run
-// side by side in one loop.
+// side by side in one loop. The steps are never negative (a NaN step fails every comparison), so
+// a phase only grows until it wraps: when the last of a run of samples stays inside the table,
+// none of them wrapped, and the run needs one comparison instead of one per sample. A run that
+// wraps is stepped again sample by sample from its start.
 template <bool modulated, int lanes>
 void Oscillator::chains(Lane* lane, const double* pitchFactor, double (*positions)[kMixChunk + 4],
                         int count) noexcept {
+    constexpr int kRun = 4;
+    // Local copies: the stores into the positions cannot alias them.
     double phase[lanes];
+    double step[lanes];
+    double length[lanes];
     for (int o = 0; o < lanes; ++o) {
         phase[o] = lane[o].phase;
+        step[o] = lane[o].step;
+        length[o] = lane[o].length;
     }
-    for (int i = 0; i < count; ++i) {
+    const auto increment = [&](int o, int i) noexcept {
+        if constexpr (modulated) {
+            return step[o] * pitchFactor[i];
+        } else {
+            (void)i;
+            return step[o];
+        }
+    };
+    int i = 0;
+    for (; i + kRun <= count; i += kRun) {
+#pragma GCC unroll 3
+        for (int o = 0; o < lanes; ++o) {
+            double p = phase[o];
+#pragma GCC unroll 4
+            for (int k = 0; k < kRun; ++k) {
+                positions[o][i + k] = p;
+                p = p + increment(o, i + k);
+            }
+            if (__builtin_expect(p < length[o], 1)) {
+                phase[o] = p;
+                continue;
+            }
+            p = phase[o];
+            for (int k = 0; k < kRun; ++k) {
+                positions[o][i + k] = p;
+                p = wrapped(p + increment(o, i + k), length[o]);
+            }
+            phase[o] = p;
+        }
+    }
+    for (; i < count; ++i) {
 #pragma GCC unroll 3
         for (int o = 0; o < lanes; ++o) {
             positions[o][i] = phase[o];
-            if constexpr (modulated) {
-                phase[o] = wrapped(phase[o] + lane[o].step * pitchFactor[i], lane[o].length);
-            } else {
-                phase[o] = wrapped(phase[o] + lane[o].step, lane[o].length);
-            }
+            phase[o] = wrapped(phase[o] + increment(o, i), length[o]);
         }
     }
     for (int o = 0; o < lanes; ++o) {
