@@ -139,15 +139,17 @@ template <bool modulated, int lanes>
 void Oscillator::chains(Lane* lane, const double* pitchFactor, double (*positions)[kMixChunk + 4],
                         int count) noexcept {
     constexpr int kRun = 4;
-    // Local copies: the stores into the positions cannot alias them.
-    double phase[lanes];
+    // Local copies: the stores into the positions cannot alias them. The phases are separate
+    // variables so that they stay in registers.
     double step[lanes];
     double length[lanes];
     for (int o = 0; o < lanes; ++o) {
-        phase[o] = lane[o].phase;
         step[o] = lane[o].step;
         length[o] = lane[o].length;
     }
+    double phase0 = lane[0].phase;
+    double phase1 = lanes > 1 ? lane[1 % lanes].phase : 0.0;
+    double phase2 = lanes > 2 ? lane[2 % lanes].phase : 0.0;
     const auto increment = [&](int o, int i) noexcept {
         if constexpr (modulated) {
             return step[o] * pitchFactor[i];
@@ -156,37 +158,52 @@ void Oscillator::chains(Lane* lane, const double* pitchFactor, double (*position
             return step[o];
         }
     };
-    int i = 0;
-    for (; i + kRun <= count; i += kRun) {
-#pragma GCC unroll 3
-        for (int o = 0; o < lanes; ++o) {
-            double p = phase[o];
+    const auto run = [&](double& phase, int o, int i) noexcept {
+        double* const at = positions[o] + i;
+        double p = phase;
 #pragma GCC unroll 4
+        for (int k = 0; k < kRun; ++k) {
+            at[k] = p;
+            p = p + increment(o, i + k);
+        }
+        if (__builtin_expect(!(p < length[o]), 0)) {
+            p = phase;
             for (int k = 0; k < kRun; ++k) {
-                positions[o][i + k] = p;
-                p = p + increment(o, i + k);
-            }
-            if (__builtin_expect(p < length[o], 1)) {
-                phase[o] = p;
-                continue;
-            }
-            p = phase[o];
-            for (int k = 0; k < kRun; ++k) {
-                positions[o][i + k] = p;
+                at[k] = p;
                 p = wrapped(p + increment(o, i + k), length[o]);
             }
-            phase[o] = p;
+        }
+        phase = p;
+    };
+    const auto single = [&](double& phase, int o, int i) noexcept {
+        positions[o][i] = phase;
+        phase = wrapped(phase + increment(o, i), length[o]);
+    };
+    int i = 0;
+    for (; i + kRun <= count; i += kRun) {
+        run(phase0, 0, i);
+        if constexpr (lanes > 1) {
+            run(phase1, 1, i);
+        }
+        if constexpr (lanes > 2) {
+            run(phase2, 2, i);
         }
     }
     for (; i < count; ++i) {
-#pragma GCC unroll 3
-        for (int o = 0; o < lanes; ++o) {
-            positions[o][i] = phase[o];
-            phase[o] = wrapped(phase[o] + increment(o, i), length[o]);
+        single(phase0, 0, i);
+        if constexpr (lanes > 1) {
+            single(phase1, 1, i);
+        }
+        if constexpr (lanes > 2) {
+            single(phase2, 2, i);
         }
     }
-    for (int o = 0; o < lanes; ++o) {
-        lane[o].phase = phase[o];
+    lane[0].phase = phase0;
+    if constexpr (lanes > 1) {
+        lane[1].phase = phase1;
+    }
+    if constexpr (lanes > 2) {
+        lane[2].phase = phase2;
     }
 }
 
