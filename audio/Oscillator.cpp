@@ -228,15 +228,9 @@ void Oscillator::chainCount(int used, Lane* lane, const double* pitchFactor,
 }
 
 // Audio thread.
-void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitchFactor,
-                           double* left, double* right, int count) noexcept {
-    if (count <= 0) {
-        return;
-    }
-    Lane lanes[kMaxMixed];
-    Oscillator* owners[kMaxMixed];
-    int used = 0;
-    ReadRule rule = ReadRule::None;
+void Oscillator::settleMix(Oscillator* const* oscs, int num, MixSetup& setup) noexcept {
+    setup.used = 0;
+    setup.rule = ReadRule::None;
     for (int o = 0; o < num && o < kMaxMixed; ++o) {
         Block block;
         if (!oscs[o]->settle(block)) {
@@ -244,35 +238,57 @@ void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitch
         }
         const Oscillator& osc = *oscs[o];
         const PanGains gains = panLaw(2.0 * osc.model.param(osc.own(Param::Osc1Pan)) - 1.0);
-        rule = block.rule;  // one interpolation type for the whole instrument
-        lanes[used] = Lane{block.table.samples,
-                           block.table.delta,
-                           block.table.cubicRecords,
-                           static_cast<double>(block.table.length),
-                           block.table.length - 1,
-                           block.step,
-                           block.volume,
-                           gains.left,
-                           gains.right,
-                           oscs[o]->phase};
-        owners[used] = oscs[o];
-        ++used;
+        setup.rule = block.rule;  // one interpolation type for the whole instrument
+        setup.lanes[setup.used] = Lane{block.table.samples,
+                                       block.table.delta,
+                                       block.table.cubicRecords,
+                                       static_cast<double>(block.table.length),
+                                       block.table.length - 1,
+                                       block.step,
+                                       block.volume,
+                                       gains.left,
+                                       gains.right,
+                                       oscs[o]->phase};
+        setup.owners[setup.used] = oscs[o];
+        ++setup.used;
     }
+    setup.centred = true;
+    for (int o = 0; o < setup.used; ++o) {
+        setup.centred =
+            setup.centred && setup.lanes[o].gainLeft == 1.0 && setup.lanes[o].gainRight == 1.0;
+    }
+}
+
+// Audio thread.
+void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitchFactor,
+                           double* left, double* right, int count) noexcept {
+    if (count <= 0) {
+        return;
+    }
+    MixSetup setup;
+    settleMix(oscs, num, setup);
+    runMix(setup, pitchFactor, left, right, count);
+}
+
+// Audio thread.
+void Oscillator::runMix(MixSetup& setup, const double* pitchFactor, double* left, double* right,
+                        int count) noexcept {
+    if (count <= 0) {
+        return;
+    }
+    const int used = setup.used;
+    Lane* const lanes = setup.lanes;
     if (used == 0) {
         std::fill(left, left + count, 0.0);
         std::fill(right, right + count, 0.0);
         return;
-    }
-    bool centred = true;
-    for (int o = 0; o < used; ++o) {
-        centred = centred && lanes[o].gainLeft == 1.0 && lanes[o].gainRight == 1.0;
     }
     // The phase chains a chunk ahead, then the reads and the mix of the chunk side by side; each
     // sample's sums are added in oscillator order (the order of render and panMix). With every
     // oscillator centred both gains are 1: the products equal the outputs themselves and both
     // sums are the same, so one sum serves both channels.
     const OscillatorKernel kernel =
-        Simd::active().mix[static_cast<std::size_t>(rule)][centred ? 1 : 0]
+        Simd::active().mix[static_cast<std::size_t>(setup.rule)][setup.centred ? 1 : 0]
                           [static_cast<std::size_t>(used - 1)];
     alignas(32) double positions[kMaxMixed][kMixChunk + 4];
     OscillatorMix mix{};
@@ -296,7 +312,61 @@ void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitch
         kernel(mix);
     }
     for (int o = 0; o < used; ++o) {
-        owners[o]->phase = lanes[o].phase;
+        setup.owners[o]->phase = lanes[o].phase;
+    }
+}
+
+// Audio thread. Voices are taken in order; a voice that starts no run of alike voices as long
+// as the kernels' lanes mixes alone.
+void Oscillator::mixVoices(MixSetup* const* setups, double* const* left, double* const* right,
+                           int voices, int count) noexcept {
+    const Simd::Kernels& kernels = Simd::active();
+    const int width = kernels.mixVoices;
+    const auto alike = [](const MixSetup& a, const MixSetup& b) noexcept {
+        return a.used == b.used && a.rule == b.rule && a.centred == b.centred;
+    };
+    int v = 0;
+    while (v < voices) {
+        const MixSetup& first = *setups[v];
+        bool run = first.used > 0 && count > 0 && v + width <= voices;
+        for (int w = 1; run && w < width; ++w) {
+            run = alike(first, *setups[v + w]);
+        }
+        if (!run) {
+            runMix(*setups[v], nullptr, left[v], right[v], count);
+            ++v;
+            continue;
+        }
+        OscillatorVoices m{};
+        for (int w = 0; w < width; ++w) {
+            const MixSetup& setup = *setups[v + w];
+            for (int o = 0; o < setup.used; ++o) {
+                const Lane& l = setup.lanes[o];
+                OscillatorVoiceLanes& lanes = m.osc[o];
+                lanes.s[w] = l.s;
+                lanes.d[w] = l.d;
+                lanes.records[w] = l.records;
+                lanes.phase[w] = l.phase;
+                lanes.length[w] = l.length;
+                lanes.step[w] = l.step;
+                lanes.mask[w] = l.mask;
+                lanes.volume[w] = l.volume;
+                lanes.gainLeft[w] = l.gainLeft;
+                lanes.gainRight[w] = l.gainRight;
+            }
+            m.left[w] = left[v + w];
+            m.right[w] = right[v + w];
+        }
+        m.count = count;
+        kernels.voices[static_cast<std::size_t>(first.rule)][first.centred ? 1 : 0]
+                      [static_cast<std::size_t>(first.used - 1)](m);
+        for (int w = 0; w < width; ++w) {
+            const MixSetup& setup = *setups[v + w];
+            for (int o = 0; o < setup.used; ++o) {
+                setup.owners[o]->phase = m.osc[o].phase[w];
+            }
+        }
+        v += width;
     }
 }
 

@@ -57,6 +57,17 @@ public:
                           double* right, int count) noexcept;
     static constexpr int kMaxMixed = 3;
 
+    // mixTables in two steps: one voice's oscillators settled for the block, then the mix.
+    struct MixSetup;
+    static void settleMix(Oscillator* const* oscs, int num, MixSetup& setup) noexcept;
+    static void runMix(MixSetup& setup, const double* pitchFactor, double* left, double* right,
+                       int count) noexcept;
+    // Settled voices without pitch modulation, each into its own sums over the same count:
+    // those with the same oscillator count, read rule and pan layout run side by side, as many
+    // as the kernels' lanes hold; the sums are those of runMix for each. Audio thread.
+    static void mixVoices(MixSetup* const* setups, double* const* left, double* const* right,
+                          int voices, int count) noexcept;
+
     // Note m = note + trunc(36 (2 pitch - 1)); below 0 plays octave 0 semitone 0, above 127 as
     // 127; octave = m div 12, semitone = m mod 12.
     static OscTuning tuning(int note, double pitch) noexcept;
@@ -92,6 +103,17 @@ private:
         double phase;
     };
 
+public:
+    // One voice's wavetable oscillators as settled for a block.
+    struct MixSetup {
+        Lane lanes[kMaxMixed];
+        Oscillator* owners[kMaxMixed];
+        int used = 0;
+        ReadRule rule = ReadRule::None;
+        bool centred = true;
+    };
+
+private:
     // Reads the parameters and the octave table for this block and brings the phase into range
     // of the table; false when there is no playable table. Audio thread.
     bool settle(Block& block) noexcept;

@@ -209,6 +209,35 @@ void Tone::renderOscillators(const double* factor, int n) noexcept {
     }
 }
 
+// Audio thread.
+bool Tone::settleTables(Audio::Oscillator::MixSetup& setup) noexcept {
+    if (!oscillatorsPending || oscillatorFactor != nullptr) {
+        return false;
+    }
+    Audio::Oscillator* tables[kNumOscillators];
+    int numTables = 0;
+    for (Audio::Oscillator& osc : oscs) {
+        const int type = osc.type();
+        if (type == kNoiseOscillator) {
+            return false;
+        }
+        if (type != Audio::kOscillatorOff) {
+            tables[numTables++] = &osc;
+        }
+    }
+    Audio::Oscillator::settleMix(tables, numTables, setup);
+    oscillatorsPending = false;
+    return true;
+}
+
+// Audio thread.
+void Tone::renderPendingOscillators() noexcept {
+    if (oscillatorsPending) {
+        renderOscillators(oscillatorFactor, blockCount);
+        oscillatorsPending = false;
+    }
+}
+
 // Audio thread. The calls of Filter 1 then Filter 2, in place on both sums; each gets constants
 // unless a route modulates its cutoff or resonance.
 void Tone::planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
@@ -430,7 +459,8 @@ void Tone::beginBlock(int frames, const Audio::RouteSet& routes, const double* c
 
     const Audio::ModSignals signals = signalsOf(masterLfo);
     const bool pitchModulated = pitchFactor(routes, signals, n, share);
-    renderOscillators(pitchModulated ? buffers->pitch : nullptr, n);
+    oscillatorFactor = pitchModulated ? buffers->pitch : nullptr;
+    oscillatorsPending = true;
     planFilters(routes, signals, n);
 }
 

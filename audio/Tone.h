@@ -53,6 +53,16 @@ public:
     // that voices with the same inputs copy. Audio thread.
     void beginBlock(int frames, const Audio::RouteSet& routes, const double* const masterLfo[2],
                     Audio::ToneBuffers& lane, Audio::BlockShare& share) noexcept;
+    // The oscillators of the block, which beginBlock leaves to be rendered before the filters
+    // run: either settled here for a mix side by side with other voices (true: wavetable
+    // oscillators only, no pitch modulation), or rendered alone. Audio thread.
+    bool settleTables(Audio::Oscillator::MixSetup& setup) noexcept;
+    void renderPendingOscillators() noexcept;
+    // The voice's sums and the frames it sounds in the current block.
+    double* sumLeft() const noexcept { return buffers->left; }
+    double* sumRight() const noexcept { return buffers->right; }
+    int blockFrames() const noexcept { return blockCount; }
+
     // The filter of a slot for this block, or nullptr when the slot is off or the voice is
     // silent in this block.
     Audio::Filter* blockFilter(int slot) const noexcept { return filterCalls[slot].filter; }
@@ -98,9 +108,11 @@ private:
         Audio::FilterJob job;
     };
 
-    Audio::ToneBuffers* buffers = nullptr;  // the lane of the current block
-    int blockStart = 0;                     // first frame of the block the voice sounds in
-    int blockCount = 0;                     // frames it sounds in the current block
+    Audio::ToneBuffers* buffers = nullptr;     // the lane of the current block
+    int blockStart = 0;                        // first frame of the block the voice sounds in
+    int blockCount = 0;                        // frames it sounds in the current block
+    bool oscillatorsPending = false;           // beginBlock left the oscillators to be rendered
+    const double* oscillatorFactor = nullptr;  // their pitch factors, nullptr when unmodulated
     FilterCall filterCalls[kNumFilters];
     std::unique_ptr<Audio::VolEg> volEg;
     std::array<Audio::Eg, kNumEgs> egs;
