@@ -51,13 +51,11 @@ double Oscillator::detuneFactor(double detune) noexcept {
 
 // Audio thread. The table set is fetched once per block: a rebuild publishes a new set whole and
 // the old one stays readable until the block ends.
-bool Oscillator::settle(Block& block) noexcept {
-    const OscTuning t = tuning(note, model.param(own(Param::Osc1Pitch)));
-    const int slot = std::clamp(type(), 0, kNumSlots - 1);
+bool Oscillator::settle(Block& block, const Shared& shared) noexcept {
+    const OscTuning t = tuning(note, shared.pitch);
+    const int slot = std::clamp(shared.type, 0, kNumSlots - 1);
     block.table = model.octaveTable(slot, std::min(t.octave, kTopOctave));
-    const int interpolation = std::clamp(model.readChoice(index(Param::InterpolationType)), 0,
-                                         kNumInterpolationTypes - 1);
-    block.rule = static_cast<ReadRule>(interpolation % kNumReadRules);
+    block.rule = shared.rule;
     const OctaveTable& table = block.table;
     const bool complete = table.samples != nullptr &&
                           (block.rule != ReadRule::Linear || table.delta != nullptr) &&
@@ -83,15 +81,33 @@ bool Oscillator::settle(Block& block) noexcept {
     }
 
     // The power of two is worked out again only when the detune has changed.
-    const double detune = model.param(own(Param::Osc1Detune));
+    const double detune = shared.detune;
     if (!(detune == lastDetune)) {
         lastDetune = detune;
         lastDetuneFactor = detuneFactor(detune);
     }
     const double step = lastDetuneFactor * model.readNotePhaseStep(t.semitone);
     block.step = (std::isfinite(step) && step > 0.0) ? step : 0.0;
-    block.volume = model.param(own(Param::Osc1Volume));
+    block.volume = shared.volume;
     return true;
+}
+
+// Audio thread.
+Oscillator::Shared Oscillator::readShared(const SynthModel& model, int oscNumber) noexcept {
+    const auto own = [oscNumber](Param osc1Param) noexcept {
+        return paramAt(index(osc1Param) + oscNumber);
+    };
+    const int interpolation = std::clamp(model.readChoice(index(Param::InterpolationType)), 0,
+                                         kNumInterpolationTypes - 1);
+    const PanGains gains = panLaw(2.0 * model.param(own(Param::Osc1Pan)) - 1.0);
+    return Shared{std::clamp(model.readChoice(index(Param::Osc1Type) + oscNumber), 0,
+                             kNumOscillatorTypes - 1),
+                  model.param(own(Param::Osc1Pitch)),
+                  model.param(own(Param::Osc1Detune)),
+                  model.param(own(Param::Osc1Volume)),
+                  gains.left,
+                  gains.right,
+                  static_cast<ReadRule>(interpolation % kNumReadRules)};
 }
 
 namespace {
@@ -229,15 +245,25 @@ void Oscillator::chainCount(int used, Lane* lane, const double* pitchFactor,
 
 // Audio thread.
 void Oscillator::settleMix(Oscillator* const* oscs, int num, MixSetup& setup) noexcept {
+    Shared shared[kMaxMixed];
+    for (int o = 0; o < num && o < kMaxMixed; ++o) {
+        shared[oscs[o]->oscNumber] = readShared(oscs[o]->model, oscs[o]->oscNumber);
+    }
+    settleMix(oscs, num, setup, shared);
+}
+
+// Audio thread.
+void Oscillator::settleMix(Oscillator* const* oscs, int num, MixSetup& setup,
+                           const Shared* shared) noexcept {
     setup.used = 0;
     setup.rule = ReadRule::None;
     for (int o = 0; o < num && o < kMaxMixed; ++o) {
         Block block;
-        if (!oscs[o]->settle(block)) {
+        const Shared& own = shared[oscs[o]->oscNumber];
+        if (!oscs[o]->settle(block, own)) {
             continue;  // no table: silence, as render would give
         }
-        const Oscillator& osc = *oscs[o];
-        const PanGains gains = panLaw(2.0 * osc.model.param(osc.own(Param::Osc1Pan)) - 1.0);
+        const PanGains gains{own.gainLeft, own.gainRight};
         setup.rule = block.rule;  // one interpolation type for the whole instrument
         setup.lanes[setup.used] = Lane{block.table.samples,
                                        block.table.delta,
@@ -401,7 +427,7 @@ void Oscillator::renderTable(const double* pitchFactor, int count) noexcept {
         return;
     }
     Block block;
-    if (!settle(block)) {
+    if (!settle(block, readShared(model, oscNumber))) {
         std::fill(out, out + count, 0.0);
         return;
     }

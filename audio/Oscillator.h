@@ -57,9 +57,26 @@ public:
                           double* right, int count) noexcept;
     static constexpr int kMaxMixed = 3;
 
-    // mixTables in two steps: one voice's oscillators settled for the block, then the mix.
+    // The program's values that the oscillator of one number reads in every voice, read once
+    // per block for all of them.
+    struct Shared {
+        int type;  // 0..9
+        double pitch;
+        double detune;
+        double volume;
+        double gainLeft;  // the pan law's gains
+        double gainRight;
+        ReadRule rule;
+    };
+    static Shared readShared(const SynthModel& model, int oscNumber) noexcept;
+    int number() const noexcept { return oscNumber; }
+
+    // mixTables in two steps: one voice's oscillators settled for the block (with the shared
+    // values of oscillators 1..3, or reading them itself), then the mix.
     struct MixSetup;
     static void settleMix(Oscillator* const* oscs, int num, MixSetup& setup) noexcept;
+    static void settleMix(Oscillator* const* oscs, int num, MixSetup& setup,
+                          const Shared* shared) noexcept;
     static void runMix(MixSetup& setup, const double* pitchFactor, double* left, double* right,
                        int count) noexcept;
     // Settled voices without pitch modulation, each into its own sums over the same count:
@@ -116,7 +133,7 @@ public:
 private:
     // Reads the parameters and the octave table for this block and brings the phase into range
     // of the table; false when there is no playable table. Audio thread.
-    bool settle(Block& block) noexcept;
+    bool settle(Block& block, const Shared& shared) noexcept;
     void renderTable(const double* pitchFactor, int count) noexcept;
     template <ReadRule rule, bool modulated>
     void run(const Block& block, const double* pitchFactor, int count) noexcept;

@@ -210,14 +210,15 @@ void Tone::renderOscillators(const double* factor, int n) noexcept {
 }
 
 // Audio thread.
-bool Tone::settleTables(Audio::Oscillator::MixSetup& setup) noexcept {
+bool Tone::settleTables(Audio::Oscillator::MixSetup& setup,
+                        const Audio::Oscillator::Shared* shared) noexcept {
     if (!oscillatorsPending || oscillatorFactor != nullptr) {
         return false;
     }
     Audio::Oscillator* tables[kNumOscillators];
     int numTables = 0;
     for (Audio::Oscillator& osc : oscs) {
-        const int type = osc.type();
+        const int type = shared[osc.number()].type;
         if (type == kNoiseOscillator) {
             return false;
         }
@@ -225,7 +226,7 @@ bool Tone::settleTables(Audio::Oscillator::MixSetup& setup) noexcept {
             tables[numTables++] = &osc;
         }
     }
-    Audio::Oscillator::settleMix(tables, numTables, setup);
+    Audio::Oscillator::settleMix(tables, numTables, setup, shared);
     oscillatorsPending = false;
     return true;
 }

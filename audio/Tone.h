@@ -55,8 +55,10 @@ public:
                     Audio::ToneBuffers& lane, Audio::BlockShare& share) noexcept;
     // The oscillators of the block, which beginBlock leaves to be rendered before the filters
     // run: either settled here for a mix side by side with other voices (true: wavetable
-    // oscillators only, no pitch modulation), or rendered alone. Audio thread.
-    bool settleTables(Audio::Oscillator::MixSetup& setup) noexcept;
+    // oscillators only, no pitch modulation), or rendered alone. `shared` holds the values of
+    // oscillators 1..3 that every voice reads. Audio thread.
+    bool settleTables(Audio::Oscillator::MixSetup& setup,
+                      const Audio::Oscillator::Shared* shared) noexcept;
     void renderPendingOscillators() noexcept;
     // The voice's sums and the frames it sounds in the current block.
     double* sumLeft() const noexcept { return buffers->left; }

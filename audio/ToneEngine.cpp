@@ -76,8 +76,12 @@ void ToneEngine::renderOscillators(Tone* const* group, int num) noexcept {
     double* right[kLanes];
     int counts[kLanes];
     int numSettled = 0;
+    Audio::Oscillator::Shared shared[Tone::kNumOscillators];
+    for (int o = 0; o < Tone::kNumOscillators; ++o) {
+        shared[o] = Audio::Oscillator::readShared(model, o);
+    }
     for (int a = 0; a < num; ++a) {
-        if (group[a]->settleTables(setups[a])) {
+        if (group[a]->settleTables(setups[a], shared)) {
             settled[numSettled] = &setups[a];
             left[numSettled] = group[a]->sumLeft();
             right[numSettled] = group[a]->sumRight();
