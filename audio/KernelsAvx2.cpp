@@ -46,7 +46,7 @@ constexpr Simd::Kernels::StateVariableRow stateVariableRow() {
 
 template <int rule, bool centred, int oscillators>
 VORNALUX_AVX_ENTRY void mixAvx2(const OscillatorMix& m) noexcept {
-    OscillatorKernel::mix<4, rule, centred, oscillators>(m);
+    ::OscillatorKernel::mix<4, rule, centred, oscillators>(m);
 }
 
 template <int rule, bool centred>
@@ -61,7 +61,7 @@ constexpr std::array<Simd::Kernels::MixRow, 2> mixRule() {
 
 template <int rule, bool centred, int oscillators>
 VORNALUX_AVX_ENTRY void voicesAvx2(OscillatorVoices& m) noexcept {
-    OscillatorKernel::mixVoices<4, rule, centred, oscillators>(m);
+    ::OscillatorKernel::mixVoices<4, rule, centred, oscillators>(m);
 }
 
 template <int rule, bool centred>

@@ -36,7 +36,7 @@ constexpr Simd::Kernels::StateVariableRow stateVariableRow() {
 
 template <int rule, bool centred, int oscillators>
 void mixSse2(const OscillatorMix& m) noexcept {
-    OscillatorKernel::mix<2, rule, centred, oscillators>(m);
+    ::OscillatorKernel::mix<2, rule, centred, oscillators>(m);
 }
 
 template <int rule, bool centred>
@@ -51,7 +51,7 @@ constexpr std::array<Simd::Kernels::MixRow, 2> mixRule() {
 
 template <int rule, bool centred, int oscillators>
 void voicesSse2(OscillatorVoices& m) noexcept {
-    OscillatorKernel::mixVoices<2, rule, centred, oscillators>(m);
+    ::OscillatorKernel::mixVoices<2, rule, centred, oscillators>(m);
 }
 
 template <int rule, bool centred>

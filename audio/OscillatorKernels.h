@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -106,7 +107,8 @@ template <int width>
     using F4 = float __attribute__((vector_size(16)));
     F4 r[width];
     for (int j = 0; j < width; ++j) {
-        __builtin_memcpy(&r[j], records + 4 * static_cast<std::uint32_t>(k[j]), sizeof(F4));
+        __builtin_memcpy(&r[j], records + std::size_t{4} * static_cast<std::uint32_t>(k[j]),
+                         sizeof(F4));
     }
     transposeRecords<width>(r, c3, c2, c1, s);
 }
@@ -216,7 +218,8 @@ template <int width, int rule>
         using F4 = float __attribute__((vector_size(16)));
         F4 r[width];
         for (int j = 0; j < width; ++j) {
-            __builtin_memcpy(&r[j], o.records[j] + 4 * static_cast<std::uint32_t>(k[j]),
+            __builtin_memcpy(&r[j],
+                             o.records[j] + std::size_t{4} * static_cast<std::uint32_t>(k[j]),
                              sizeof(F4));
         }
         V c3;

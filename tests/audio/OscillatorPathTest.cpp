@@ -4,6 +4,7 @@
 // each voice mixed alone.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -32,7 +33,7 @@ Mix mixOn(Path path, SynthModel& model, int num, bool modulated, int count) {
         oscs.emplace_back(model, o, buffer.data());
         oscs.back().start(40 + 7 * o);
     }
-    Oscillator* used[3] = {&oscs[0], &oscs[1], &oscs[2]};
+    Oscillator* used[3] = {oscs.data(), oscs.data() + 1, oscs.data() + 2};
     std::vector<double> factor(count);
     for (int i = 0; i < count; ++i) {
         factor[i] = 0.7 + 0.6 * static_cast<double>(i % 97) / 97.0;
@@ -116,7 +117,8 @@ Mix voicesOn(Path path, SynthModel& model, int num, int count, bool sideBySide) 
         double* lefts[kVoices];
         double* rights[kVoices];
         for (int v = 0; v < kVoices; ++v) {
-            Oscillator* used[3] = {&oscs[3 * v], &oscs[3 * v + 1], &oscs[3 * v + 2]};
+            Oscillator* const first = oscs.data() + std::size_t{3} * static_cast<std::size_t>(v);
+            Oscillator* used[3] = {first, first + 1, first + 2};
             if (sideBySide) {
                 Oscillator::settleMix(used, num, setups[v]);
             } else {
