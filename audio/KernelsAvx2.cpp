@@ -59,6 +59,22 @@ constexpr std::array<Simd::Kernels::MixRow, 2> mixRule() {
     return {mixRow<rule, false>(), mixRow<rule, true>()};
 }
 
+template <int rule, bool centred, int oscillators>
+VORNALUX_AVX_ENTRY void voicesAvx2(OscillatorVoices& m) noexcept {
+    MixKernel::mixVoices<4, rule, centred, oscillators>(m);
+}
+
+template <int rule, bool centred>
+constexpr Simd::Kernels::VoicesRow voicesRow() {
+    return {&voicesAvx2<rule, centred, 1>, &voicesAvx2<rule, centred, 2>,
+            &voicesAvx2<rule, centred, 3>};
+}
+
+template <int rule>
+constexpr std::array<Simd::Kernels::VoicesRow, 2> voicesRule() {
+    return {voicesRow<rule, false>(), voicesRow<rule, true>()};
+}
+
 }  // namespace
 
 namespace Simd {
@@ -71,6 +87,8 @@ const Kernels kAvx2Kernels = {
     {stateVariableRow<0>(), stateVariableRow<1>(), stateVariableRow<2>(), stateVariableRow<3>(),
      stateVariableRow<4>()},
     {mixRule<0>(), mixRule<1>(), mixRule<2>()},
+    {voicesRule<0>(), voicesRule<1>(), voicesRule<2>()},
+    4,
 };
 }  // namespace Simd
 

@@ -51,18 +51,17 @@ double Oscillator::detuneFactor(double detune) noexcept {
 
 // Audio thread. The table set is fetched once per block: a rebuild publishes a new set whole and
 // the old one stays readable until the block ends.
-bool Oscillator::settle(Block& block) noexcept {
-    const OscTuning t = tuning(note, model.param(own(Param::Osc1Pitch)));
-    const int slot = std::clamp(type(), 0, kNumSlots - 1);
+bool Oscillator::settle(Block& block, const Shared& shared) noexcept {
+    const OscTuning t = tuning(note, shared.pitch);
+    const int slot = std::clamp(shared.type, 0, kNumSlots - 1);
     block.table = model.octaveTable(slot, std::min(t.octave, kTopOctave));
-    const int interpolation = std::clamp(model.readChoice(index(Param::InterpolationType)), 0,
-                                         kNumInterpolationTypes - 1);
-    block.rule = static_cast<ReadRule>(interpolation % kNumReadRules);
+    block.rule = shared.rule;
     const OctaveTable& table = block.table;
-    const bool complete =
-        table.samples != nullptr && (block.rule != ReadRule::Linear || table.delta != nullptr) &&
-        (block.rule != ReadRule::Cubic ||
-         (table.cubic3 != nullptr && table.cubic2 != nullptr && table.cubic1 != nullptr));
+    const bool complete = table.samples != nullptr &&
+                          (block.rule != ReadRule::Linear || table.delta != nullptr) &&
+                          (block.rule != ReadRule::Cubic ||
+                           (table.cubic3 != nullptr && table.cubic2 != nullptr &&
+                            table.cubic1 != nullptr && table.cubicRecords != nullptr));
     // A power of two, tested without the library's population count.
     const unsigned size = static_cast<unsigned>(table.length);
     if (!complete || table.length <= 0 || (size & (size - 1)) != 0) {
@@ -82,15 +81,33 @@ bool Oscillator::settle(Block& block) noexcept {
     }
 
     // The power of two is worked out again only when the detune has changed.
-    const double detune = model.param(own(Param::Osc1Detune));
+    const double detune = shared.detune;
     if (!(detune == lastDetune)) {
         lastDetune = detune;
         lastDetuneFactor = detuneFactor(detune);
     }
     const double step = lastDetuneFactor * model.readNotePhaseStep(t.semitone);
     block.step = (std::isfinite(step) && step > 0.0) ? step : 0.0;
-    block.volume = model.param(own(Param::Osc1Volume));
+    block.volume = shared.volume;
     return true;
+}
+
+// Audio thread.
+Oscillator::Shared Oscillator::readShared(const SynthModel& model, int oscNumber) noexcept {
+    const auto own = [oscNumber](Param osc1Param) noexcept {
+        return paramAt(index(osc1Param) + oscNumber);
+    };
+    const int interpolation = std::clamp(model.readChoice(index(Param::InterpolationType)), 0,
+                                         kNumInterpolationTypes - 1);
+    const PanGains gains = panLaw(2.0 * model.param(own(Param::Osc1Pan)) - 1.0);
+    return Shared{std::clamp(model.readChoice(index(Param::Osc1Type) + oscNumber), 0,
+                             kNumOscillatorTypes - 1),
+                  model.param(own(Param::Osc1Pitch)),
+                  model.param(own(Param::Osc1Detune)),
+                  model.param(own(Param::Osc1Volume)),
+                  gains.left,
+                  gains.right,
+                  static_cast<ReadRule>(interpolation % kNumReadRules)};
 }
 
 namespace {
@@ -130,27 +147,79 @@ inline double wrapped(double p, double length) noexcept {
 }  // namespace
 
 // Audio thread. The sample is read before the phase advances; the oscillators' phase chains run
-// side by side in one loop.
+// side by side in one loop. The steps are never negative (a NaN step fails every comparison), so
+// a phase only grows until it wraps: when the last of a run of samples stays inside the table,
+// none of them wrapped, and the run needs one comparison instead of one per sample. A run that
+// wraps is stepped again sample by sample from its start.
 template <bool modulated, int lanes>
 void Oscillator::chains(Lane* lane, const double* pitchFactor, double (*positions)[kMixChunk + 4],
                         int count) noexcept {
-    double phase[lanes];
+    constexpr int kRun = 4;
+    // Local copies: the stores into the positions cannot alias them. The phases are separate
+    // variables so that they stay in registers.
+    double step[lanes];
+    double length[lanes];
     for (int o = 0; o < lanes; ++o) {
-        phase[o] = lane[o].phase;
+        step[o] = lane[o].step;
+        length[o] = lane[o].length;
     }
-    for (int i = 0; i < count; ++i) {
-#pragma GCC unroll 3
-        for (int o = 0; o < lanes; ++o) {
-            positions[o][i] = phase[o];
-            if constexpr (modulated) {
-                phase[o] = wrapped(phase[o] + lane[o].step * pitchFactor[i], lane[o].length);
-            } else {
-                phase[o] = wrapped(phase[o] + lane[o].step, lane[o].length);
+    double phase0 = lane[0].phase;
+    double phase1 = lanes > 1 ? lane[1 % lanes].phase : 0.0;
+    double phase2 = lanes > 2 ? lane[2 % lanes].phase : 0.0;
+    const auto increment = [&](int o, int i) noexcept {
+        if constexpr (modulated) {
+            return step[o] * pitchFactor[i];
+        } else {
+            (void)i;
+            return step[o];
+        }
+    };
+    const auto run = [&](double& phase, int o, int i) noexcept {
+        double* const at = positions[o] + i;
+        double p = phase;
+#pragma GCC unroll 4
+        for (int k = 0; k < kRun; ++k) {
+            at[k] = p;
+            p = p + increment(o, i + k);
+        }
+        if (__builtin_expect(!(p < length[o]), 0)) {
+            p = phase;
+            for (int k = 0; k < kRun; ++k) {
+                at[k] = p;
+                p = wrapped(p + increment(o, i + k), length[o]);
             }
         }
+        phase = p;
+    };
+    const auto single = [&](double& phase, int o, int i) noexcept {
+        positions[o][i] = phase;
+        phase = wrapped(phase + increment(o, i), length[o]);
+    };
+    int i = 0;
+    for (; i + kRun <= count; i += kRun) {
+        run(phase0, 0, i);
+        if constexpr (lanes > 1) {
+            run(phase1, 1, i);
+        }
+        if constexpr (lanes > 2) {
+            run(phase2, 2, i);
+        }
     }
-    for (int o = 0; o < lanes; ++o) {
-        lane[o].phase = phase[o];
+    for (; i < count; ++i) {
+        single(phase0, 0, i);
+        if constexpr (lanes > 1) {
+            single(phase1, 1, i);
+        }
+        if constexpr (lanes > 2) {
+            single(phase2, 2, i);
+        }
+    }
+    lane[0].phase = phase0;
+    if constexpr (lanes > 1) {
+        lane[1].phase = phase1;
+    }
+    if constexpr (lanes > 2) {
+        lane[2].phase = phase2;
     }
 }
 
@@ -175,60 +244,84 @@ void Oscillator::chainCount(int used, Lane* lane, const double* pitchFactor,
 }
 
 // Audio thread.
+void Oscillator::settleMix(Oscillator* const* oscs, int num, MixSetup& setup) noexcept {
+    Shared shared[kMaxMixed];
+    for (int o = 0; o < num && o < kMaxMixed; ++o) {
+        shared[oscs[o]->oscNumber] = readShared(oscs[o]->model, oscs[o]->oscNumber);
+    }
+    settleMix(oscs, num, setup, shared);
+}
+
+// Audio thread.
+void Oscillator::settleMix(Oscillator* const* oscs, int num, MixSetup& setup,
+                           const Shared* shared) noexcept {
+    setup.used = 0;
+    setup.rule = ReadRule::None;
+    for (int o = 0; o < num && o < kMaxMixed; ++o) {
+        Block block;
+        const Shared& own = shared[oscs[o]->oscNumber];
+        if (!oscs[o]->settle(block, own)) {
+            continue;  // no table: silence, as render would give
+        }
+        const PanGains gains{own.gainLeft, own.gainRight};
+        setup.rule = block.rule;  // one interpolation type for the whole instrument
+        setup.lanes[setup.used] = Lane{block.table.samples,
+                                       block.table.delta,
+                                       block.table.cubicRecords,
+                                       static_cast<double>(block.table.length),
+                                       block.table.length - 1,
+                                       block.step,
+                                       block.volume,
+                                       gains.left,
+                                       gains.right,
+                                       oscs[o]->phase};
+        setup.owners[setup.used] = oscs[o];
+        ++setup.used;
+    }
+    setup.centred = true;
+    for (int o = 0; o < setup.used; ++o) {
+        setup.centred =
+            setup.centred && setup.lanes[o].gainLeft == 1.0 && setup.lanes[o].gainRight == 1.0;
+    }
+}
+
+// Audio thread.
 void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitchFactor,
                            double* left, double* right, int count) noexcept {
     if (count <= 0) {
         return;
     }
-    Lane lanes[kMaxMixed];
-    Oscillator* owners[kMaxMixed];
-    int used = 0;
-    ReadRule rule = ReadRule::None;
-    for (int o = 0; o < num && o < kMaxMixed; ++o) {
-        Block block;
-        if (!oscs[o]->settle(block)) {
-            continue;  // no table: silence, as render would give
-        }
-        const Oscillator& osc = *oscs[o];
-        const PanGains gains = panLaw(2.0 * osc.model.param(osc.own(Param::Osc1Pan)) - 1.0);
-        rule = block.rule;  // one interpolation type for the whole instrument
-        lanes[used] = Lane{block.table.samples,
-                           block.table.delta,
-                           block.table.cubic3,
-                           block.table.cubic2,
-                           block.table.cubic1,
-                           static_cast<double>(block.table.length),
-                           block.table.length - 1,
-                           block.step,
-                           block.volume,
-                           gains.left,
-                           gains.right,
-                           oscs[o]->phase};
-        owners[used] = oscs[o];
-        ++used;
+    MixSetup setup;
+    settleMix(oscs, num, setup);
+    runMix(setup, pitchFactor, left, right, count);
+}
+
+// Audio thread.
+void Oscillator::runMix(MixSetup& setup, const double* pitchFactor, double* left, double* right,
+                        int count) noexcept {
+    if (count <= 0) {
+        return;
     }
+    const int used = setup.used;
+    Lane* const lanes = setup.lanes;
     if (used == 0) {
         std::fill(left, left + count, 0.0);
         std::fill(right, right + count, 0.0);
         return;
-    }
-    bool centred = true;
-    for (int o = 0; o < used; ++o) {
-        centred = centred && lanes[o].gainLeft == 1.0 && lanes[o].gainRight == 1.0;
     }
     // The phase chains a chunk ahead, then the reads and the mix of the chunk side by side; each
     // sample's sums are added in oscillator order (the order of render and panMix). With every
     // oscillator centred both gains are 1: the products equal the outputs themselves and both
     // sums are the same, so one sum serves both channels.
     const OscillatorKernel kernel =
-        Simd::active().mix[static_cast<std::size_t>(rule)][centred ? 1 : 0]
+        Simd::active().mix[static_cast<std::size_t>(setup.rule)][setup.centred ? 1 : 0]
                           [static_cast<std::size_t>(used - 1)];
     alignas(32) double positions[kMaxMixed][kMixChunk + 4];
     OscillatorMix mix{};
     for (int o = 0; o < used; ++o) {
         const Lane& l = lanes[o];
         mix.osc[o] = OscillatorRead{
-            positions[o], l.s,        l.d,        l.c3, l.c2, l.c1, static_cast<unsigned>(l.mask),
+            positions[o], l.s,        l.d,        l.records, static_cast<unsigned>(l.mask),
             l.volume,     l.gainLeft, l.gainRight};
     }
     for (int from = 0; from < count; from += kMixChunk) {
@@ -245,7 +338,61 @@ void Oscillator::mixTables(Oscillator* const* oscs, int num, const double* pitch
         kernel(mix);
     }
     for (int o = 0; o < used; ++o) {
-        owners[o]->phase = lanes[o].phase;
+        setup.owners[o]->phase = lanes[o].phase;
+    }
+}
+
+// Audio thread. Voices are taken in order; a voice that starts no run of alike voices as long
+// as the kernels' lanes mixes alone.
+void Oscillator::mixVoices(MixSetup* const* setups, double* const* left, double* const* right,
+                           int voices, int count) noexcept {
+    const Simd::Kernels& kernels = Simd::active();
+    const int width = kernels.mixVoices;
+    const auto alike = [](const MixSetup& a, const MixSetup& b) noexcept {
+        return a.used == b.used && a.rule == b.rule && a.centred == b.centred;
+    };
+    int v = 0;
+    while (v < voices) {
+        const MixSetup& first = *setups[v];
+        bool run = first.used > 0 && count > 0 && v + width <= voices;
+        for (int w = 1; run && w < width; ++w) {
+            run = alike(first, *setups[v + w]);
+        }
+        if (!run) {
+            runMix(*setups[v], nullptr, left[v], right[v], count);
+            ++v;
+            continue;
+        }
+        OscillatorVoices m{};
+        for (int w = 0; w < width; ++w) {
+            const MixSetup& setup = *setups[v + w];
+            for (int o = 0; o < setup.used; ++o) {
+                const Lane& l = setup.lanes[o];
+                OscillatorVoiceLanes& lanes = m.osc[o];
+                lanes.s[w] = l.s;
+                lanes.d[w] = l.d;
+                lanes.records[w] = l.records;
+                lanes.phase[w] = l.phase;
+                lanes.length[w] = l.length;
+                lanes.step[w] = l.step;
+                lanes.mask[w] = l.mask;
+                lanes.volume[w] = l.volume;
+                lanes.gainLeft[w] = l.gainLeft;
+                lanes.gainRight[w] = l.gainRight;
+            }
+            m.left[w] = left[v + w];
+            m.right[w] = right[v + w];
+        }
+        m.count = count;
+        kernels.voices[static_cast<std::size_t>(first.rule)][first.centred ? 1 : 0]
+                      [static_cast<std::size_t>(first.used - 1)](m);
+        for (int w = 0; w < width; ++w) {
+            const MixSetup& setup = *setups[v + w];
+            for (int o = 0; o < setup.used; ++o) {
+                setup.owners[o]->phase = m.osc[o].phase[w];
+            }
+        }
+        v += width;
     }
 }
 
@@ -280,7 +427,7 @@ void Oscillator::renderTable(const double* pitchFactor, int count) noexcept {
         return;
     }
     Block block;
-    if (!settle(block)) {
+    if (!settle(block, readShared(model, oscNumber))) {
         std::fill(out, out + count, 0.0);
         return;
     }

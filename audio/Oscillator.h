@@ -57,6 +57,34 @@ public:
                           double* right, int count) noexcept;
     static constexpr int kMaxMixed = 3;
 
+    // The program's values that the oscillator of one number reads in every voice, read once
+    // per block for all of them.
+    struct Shared {
+        int type;  // 0..9
+        double pitch;
+        double detune;
+        double volume;
+        double gainLeft;  // the pan law's gains
+        double gainRight;
+        ReadRule rule;
+    };
+    static Shared readShared(const SynthModel& model, int oscNumber) noexcept;
+    int number() const noexcept { return oscNumber; }
+
+    // mixTables in two steps: one voice's oscillators settled for the block (with the shared
+    // values of oscillators 1..3, or reading them itself), then the mix.
+    struct MixSetup;
+    static void settleMix(Oscillator* const* oscs, int num, MixSetup& setup) noexcept;
+    static void settleMix(Oscillator* const* oscs, int num, MixSetup& setup,
+                          const Shared* shared) noexcept;
+    static void runMix(MixSetup& setup, const double* pitchFactor, double* left, double* right,
+                       int count) noexcept;
+    // Settled voices without pitch modulation, each into its own sums over the same count:
+    // those with the same oscillator count, read rule and pan layout run side by side, as many
+    // as the kernels' lanes hold; the sums are those of runMix for each. Audio thread.
+    static void mixVoices(MixSetup* const* setups, double* const* left, double* const* right,
+                          int voices, int count) noexcept;
+
     // Note m = note + trunc(36 (2 pitch - 1)); below 0 plays octave 0 semitone 0, above 127 as
     // 127; octave = m div 12, semitone = m mod 12.
     static OscTuning tuning(int note, double pitch) noexcept;
@@ -82,9 +110,7 @@ private:
     struct Lane {
         const float* s;
         const float* d;
-        const float* c3;
-        const float* c2;
-        const float* c1;
+        const float* records;
         double length;
         int mask;
         double step;
@@ -94,9 +120,20 @@ private:
         double phase;
     };
 
+public:
+    // One voice's wavetable oscillators as settled for a block.
+    struct MixSetup {
+        Lane lanes[kMaxMixed];
+        Oscillator* owners[kMaxMixed];
+        int used = 0;
+        ReadRule rule = ReadRule::None;
+        bool centred = true;
+    };
+
+private:
     // Reads the parameters and the octave table for this block and brings the phase into range
     // of the table; false when there is no playable table. Audio thread.
-    bool settle(Block& block) noexcept;
+    bool settle(Block& block, const Shared& shared) noexcept;
     void renderTable(const double* pitchFactor, int count) noexcept;
     template <ReadRule rule, bool modulated>
     void run(const Block& block, const double* pitchFactor, int count) noexcept;

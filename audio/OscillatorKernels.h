@@ -5,7 +5,12 @@
 // as VecMathKernels.h explains).
 #pragma once
 
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "audio/OscillatorLanes.h"
 #include "audio/VecMathKernels.h"
@@ -41,6 +46,17 @@ struct FloatsOf<4> {
     using Type = float __attribute__((vector_size(16)));
 };
 
+// Four floats or four 32-bit integers widened to double (exactly) in one AVX instruction; the
+// compiler's own conversion goes through two halves. Only for four lanes (AVX2 kernels).
+template <typename Lanes>
+inline Vec<4> widen4(Lanes v) noexcept {
+    if constexpr (std::is_same_v<Lanes, Index<4>>) {
+        return reinterpret_cast<Vec<4>>(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
+    } else {
+        return reinterpret_cast<Vec<4>>(_mm256_cvtps_pd(reinterpret_cast<__m128>(v)));
+    }
+}
+
 // The table's floats at the lanes' indices, widened to double (exactly).
 template <int width>
 inline Vec<width> tableAt(const float* table, Index<width> k) noexcept {
@@ -51,15 +67,67 @@ inline Vec<width> tableAt(const float* table, Index<width> k) noexcept {
     return __builtin_convertvector(v, Vec<width>);
 }
 
+// The records {c3, c2, c1, s} at the lanes' indices, one load each, turned into one vector per
+// coefficient and widened to double (exactly).
+template <int width>
+[[gnu::always_inline]] inline void
+transposeRecords(const float __attribute__((vector_size(16))) * r, Vec<width>& c3, Vec<width>& c2,
+                 Vec<width>& c1, Vec<width>& s) noexcept {
+    using F4 = float __attribute__((vector_size(16)));
+    if constexpr (width == 2) {
+        const F4 low = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);   // c3 c3 c2 c2
+        const F4 high = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);  // c1 c1 s s
+        c3 = __builtin_convertvector(__builtin_shufflevector(low, low, 0, 1), Vec<2>);
+        c2 = __builtin_convertvector(__builtin_shufflevector(low, low, 2, 3), Vec<2>);
+        c1 = __builtin_convertvector(__builtin_shufflevector(high, high, 0, 1), Vec<2>);
+        s = __builtin_convertvector(__builtin_shufflevector(high, high, 2, 3), Vec<2>);
+    } else {
+        // Widened record by record, then a 4 x 4 transpose of doubles.
+        Vec<4> w[4];
+        for (int j = 0; j < 4; ++j) {
+            w[j] = widen4(r[j]);
+        }
+        const Vec<4> even01 = __builtin_shufflevector(w[0], w[1], 0, 4, 2, 6);  // c3 c3 c1 c1
+        const Vec<4> odd01 = __builtin_shufflevector(w[0], w[1], 1, 5, 3, 7);   // c2 c2 s s
+        const Vec<4> even23 = __builtin_shufflevector(w[2], w[3], 0, 4, 2, 6);
+        const Vec<4> odd23 = __builtin_shufflevector(w[2], w[3], 1, 5, 3, 7);
+        c3 = __builtin_shufflevector(even01, even23, 0, 1, 4, 5);
+        c1 = __builtin_shufflevector(even01, even23, 2, 3, 6, 7);
+        c2 = __builtin_shufflevector(odd01, odd23, 0, 1, 4, 5);
+        s = __builtin_shufflevector(odd01, odd23, 2, 3, 6, 7);
+    }
+}
+
+// The records {c3, c2, c1, s} at the lanes' indices, one load each, turned into one vector per
+// coefficient and widened to double (exactly).
+template <int width>
+[[gnu::always_inline]] inline void recordsAt(const float* records, Index<width> k, Vec<width>& c3,
+                                             Vec<width>& c2, Vec<width>& c1,
+                                             Vec<width>& s) noexcept {
+    using F4 = float __attribute__((vector_size(16)));
+    F4 r[width];
+    for (int j = 0; j < width; ++j) {
+        __builtin_memcpy(&r[j], records + std::size_t{4} * static_cast<std::uint32_t>(k[j]),
+                         sizeof(F4));
+    }
+    transposeRecords<width>(r, c3, c2, c1, s);
+}
+
 // volume * y at the positions p: none s[k]; linear s[k] + f d[k]; cubic
 // ((c3[k] f + c2[k]) f + c1[k]) f + s[k], with k = trunc(p) & mask and f = p - trunc(p).
 template <int width, int rule>
-inline Vec<width> read(const Audio::OscillatorRead& o, Vec<width> p) noexcept {
+[[gnu::always_inline]] inline Vec<width> read(const Audio::OscillatorRead& o,
+                                              Vec<width> p) noexcept {
     using V = Vec<width>;
     using I = Index<width>;
     const I whole = __builtin_convertvector(p, I);
     const I k = whole & static_cast<std::int32_t>(o.mask);
-    const V f = p - __builtin_convertvector(whole, V);
+    V f;
+    if constexpr (width == 4) {
+        f = p - widen4(whole);
+    } else {
+        f = p - __builtin_convertvector(whole, V);
+    }
     V y;
     if constexpr (rule == 0) {
         (void)f;
@@ -67,17 +135,21 @@ inline Vec<width> read(const Audio::OscillatorRead& o, Vec<width> p) noexcept {
     } else if constexpr (rule == 1) {
         y = tableAt<width>(o.s, k) + f * tableAt<width>(o.d, k);
     } else {
-        y = ((tableAt<width>(o.c3, k) * f + tableAt<width>(o.c2, k)) * f +
-             tableAt<width>(o.c1, k)) *
-                f +
-            tableAt<width>(o.s, k);
+        V c3;
+        V c2;
+        V c1;
+        V s;
+        recordsAt<width>(o.records, k, c3, c2, c1, s);
+        y = ((c3 * f + c2) * f + c1) * f + s;
     }
     return VecMath::splat<V>(o.volume) * y;
 }
 
 template <int width, int rule, bool centred, int oscillators>
-inline void mix(const Audio::OscillatorMix& m) noexcept {
+inline void mix(const Audio::OscillatorMix& mixed) noexcept {
     using V = Vec<width>;
+    // A local copy: the stores into the sums cannot alias it, so its fields stay in registers.
+    const Audio::OscillatorMix m = mixed;
     const auto run = [&m](int i, auto store) noexcept {
         V sumLeft = VecMath::splat<V>(0.0);
         V sumRight = VecMath::splat<V>(0.0);
@@ -110,6 +182,181 @@ inline void mix(const Audio::OscillatorMix& m) noexcept {
                 m.right[at + j] = r[j];
             }
         });
+    }
+}
+
+// volume * y of each lane's own table at the positions p (one voice per lane).
+template <int width, int rule>
+[[gnu::always_inline]] inline Vec<width> readLanes(const Audio::OscillatorVoiceLanes& o,
+                                                   Index<width> mask, Vec<width> p,
+                                                   Vec<width> volume) noexcept {
+    using V = Vec<width>;
+    using I = Index<width>;
+    const I whole = __builtin_convertvector(p, I);
+    const I k = whole & mask;
+    V f;
+    if constexpr (width == 4) {
+        f = p - widen4(whole);
+    } else {
+        f = p - __builtin_convertvector(whole, V);
+    }
+    V y;
+    if constexpr (rule == 0) {
+        (void)f;
+        for (int j = 0; j < width; ++j) {
+            y[j] = o.s[j][static_cast<std::uint32_t>(k[j])];
+        }
+    } else if constexpr (rule == 1) {
+        V s;
+        V d;
+        for (int j = 0; j < width; ++j) {
+            s[j] = o.s[j][static_cast<std::uint32_t>(k[j])];
+            d[j] = o.d[j][static_cast<std::uint32_t>(k[j])];
+        }
+        y = s + f * d;
+    } else {
+        using F4 = float __attribute__((vector_size(16)));
+        F4 r[width];
+        for (int j = 0; j < width; ++j) {
+            __builtin_memcpy(&r[j],
+                             o.records[j] + std::size_t{4} * static_cast<std::uint32_t>(k[j]),
+                             sizeof(F4));
+        }
+        V c3;
+        V c2;
+        V c1;
+        V s;
+        transposeRecords<width>(r, c3, c2, c1, s);
+        y = ((c3 * f + c2) * f + c1) * f + s;
+    }
+    return volume * y;
+}
+
+template <int width>
+[[gnu::always_inline]] inline Vec<width> lanesOf(const double* a) noexcept {
+    Vec<width> v;
+    __builtin_memcpy(&v, a, sizeof v);
+    return v;
+}
+
+// Whether any lane of a comparison result is set.
+template <int width>
+[[gnu::always_inline]] inline bool anyLane(Vec<width> compared) noexcept {
+    if constexpr (width == 4) {
+        return _mm256_movemask_pd(reinterpret_cast<__m256d>(compared)) != 0;
+    } else {
+        return _mm_movemask_pd(reinterpret_cast<__m128d>(compared)) != 0;
+    }
+}
+
+// Samples of `width` voices, one voice per lane, four samples at a time stored voice by voice.
+template <int width, int rule, bool centred, int oscillators>
+inline void mixVoices(Audio::OscillatorVoices& m) noexcept {
+    using V = Vec<width>;
+    using I = Index<width>;
+    V phase[oscillators];
+    V step[oscillators];
+    V length[oscillators];
+    V volume[oscillators];
+    V gainLeft[oscillators];
+    V gainRight[oscillators];
+    I mask[oscillators];
+    for (int o = 0; o < oscillators; ++o) {
+        const Audio::OscillatorVoiceLanes& l = m.osc[o];
+        phase[o] = lanesOf<width>(l.phase);
+        step[o] = lanesOf<width>(l.step);
+        length[o] = lanesOf<width>(l.length);
+        volume[o] = lanesOf<width>(l.volume);
+        gainLeft[o] = lanesOf<width>(l.gainLeft);
+        gainRight[o] = lanesOf<width>(l.gainRight);
+        __builtin_memcpy(&mask[o], l.mask, sizeof mask[o]);
+    }
+    double* left[width];
+    double* right[width];
+    for (int v = 0; v < width; ++v) {
+        left[v] = m.left[v];
+        right[v] = m.right[v];
+    }
+    // One sample of every lane; each phase then advances as the scalar chain does: one
+    // subtraction past the end, a remainder for a step longer than the table.
+    const auto sample = [&](V& sumLeft, V& sumRight) noexcept {
+        sumLeft = VecMath::splat<V>(0.0);
+        sumRight = VecMath::splat<V>(0.0);
+#pragma GCC unroll 3
+        for (int o = 0; o < oscillators; ++o) {
+            const V out = readLanes<width, rule>(m.osc[o], mask[o], phase[o], volume[o]);
+            if constexpr (centred) {
+                sumLeft += out;
+            } else {
+                sumLeft += out * gainLeft[o];
+                sumRight += out * gainRight[o];
+            }
+            V q = phase[o] + step[o];
+            if (__builtin_expect(anyLane<width>(reinterpret_cast<V>(q >= length[o])), 0)) {
+                for (int j = 0; j < width; ++j) {
+                    if (q[j] >= length[o][j]) {
+                        double p = q[j] - length[o][j];
+                        if (p >= length[o][j]) {
+                            p = std::fmod(p, length[o][j]);
+                        }
+                        q[j] = p;
+                    }
+                }
+            }
+            phase[o] = q;
+        }
+        if constexpr (centred) {
+            sumRight = sumLeft;
+        }
+    };
+    constexpr int kSamples = 4;
+    int i = 0;
+    for (; i + kSamples <= m.count; i += kSamples) {
+        V l[kSamples];
+        V r[kSamples];
+        for (int k = 0; k < kSamples; ++k) {
+            sample(l[k], r[k]);
+        }
+        // Four samples of each lane to the lane's voice.
+        const auto store = [&](const V* x, double* const* to) noexcept {
+            if constexpr (width == 4) {
+                const V t0 = __builtin_shufflevector(x[0], x[1], 0, 4, 2, 6);
+                const V t1 = __builtin_shufflevector(x[0], x[1], 1, 5, 3, 7);
+                const V t2 = __builtin_shufflevector(x[2], x[3], 0, 4, 2, 6);
+                const V t3 = __builtin_shufflevector(x[2], x[3], 1, 5, 3, 7);
+                const V v0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+                const V v1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+                const V v2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+                const V v3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+                __builtin_memcpy(to[0] + i, &v0, sizeof v0);
+                __builtin_memcpy(to[1] + i, &v1, sizeof v1);
+                __builtin_memcpy(to[2] + i, &v2, sizeof v2);
+                __builtin_memcpy(to[3] + i, &v3, sizeof v3);
+            } else {
+                const V a0 = __builtin_shufflevector(x[0], x[1], 0, 2);
+                const V a1 = __builtin_shufflevector(x[2], x[3], 0, 2);
+                const V b0 = __builtin_shufflevector(x[0], x[1], 1, 3);
+                const V b1 = __builtin_shufflevector(x[2], x[3], 1, 3);
+                __builtin_memcpy(to[0] + i, &a0, sizeof a0);
+                __builtin_memcpy(to[0] + i + 2, &a1, sizeof a1);
+                __builtin_memcpy(to[1] + i, &b0, sizeof b0);
+                __builtin_memcpy(to[1] + i + 2, &b1, sizeof b1);
+            }
+        };
+        store(l, left);
+        store(r, right);
+    }
+    for (; i < m.count; ++i) {
+        V l;
+        V r;
+        sample(l, r);
+        for (int v = 0; v < width; ++v) {
+            left[v][i] = l[v];
+            right[v][i] = r[v];
+        }
+    }
+    for (int o = 0; o < oscillators; ++o) {
+        __builtin_memcpy(m.osc[o].phase, &phase[o], sizeof phase[o]);
     }
 }
 

@@ -26,6 +26,10 @@ struct Kernels {
     // The wavetable oscillators' mix by read rule, centred (0 no, 1 yes) and count - 1.
     using MixRow = std::array<OscillatorKernel, kMixedOscillators>;
     std::array<std::array<MixRow, 2>, kMixRules> mix;
+    // The same mix for several voices side by side, one per lane: `mixVoices` voices per call.
+    using VoicesRow = std::array<OscillatorVoicesKernel, kMixedOscillators>;
+    std::array<std::array<VoicesRow, 2>, kMixRules> voices;
+    int mixVoices;
 };
 
 // The active kernels: chosen at the first call from the processor's flags and VORNALUX_SIMD,

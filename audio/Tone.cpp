@@ -30,13 +30,18 @@ constexpr std::uint64_t kExponentMask = 0x7ff0000000000000ULL;
 constexpr std::uint64_t kLimitExponent = static_cast<std::uint64_t>(1023 + 100) << 52;
 constexpr std::uint64_t kLimitOffset = 0x8000000000000000ULL - kLimitExponent;
 
+// The top bit is set when x has reached the limit. Audio thread.
+inline std::uint64_t limitFlag(double x) noexcept {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & kExponentMask) + kLimitOffset;
+}
+
 // Audio thread.
 bool withinLimit(const double* x, int n) noexcept {
     std::uint64_t flags = 0;
     for (int j = 0; j < n; ++j) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &x[j], sizeof bits);
-        flags |= (bits & kExponentMask) + kLimitOffset;
+        flags |= limitFlag(x[j]);
     }
     return (flags >> 63) == 0;
 }
@@ -204,6 +209,36 @@ void Tone::renderOscillators(const double* factor, int n) noexcept {
     }
 }
 
+// Audio thread.
+bool Tone::settleTables(Audio::Oscillator::MixSetup& setup,
+                        const Audio::Oscillator::Shared* shared) noexcept {
+    if (!oscillatorsPending || oscillatorFactor != nullptr) {
+        return false;
+    }
+    Audio::Oscillator* tables[kNumOscillators];
+    int numTables = 0;
+    for (Audio::Oscillator& osc : oscs) {
+        const int type = shared[osc.number()].type;
+        if (type == kNoiseOscillator) {
+            return false;
+        }
+        if (type != Audio::kOscillatorOff) {
+            tables[numTables++] = &osc;
+        }
+    }
+    Audio::Oscillator::settleMix(tables, numTables, setup, shared);
+    oscillatorsPending = false;
+    return true;
+}
+
+// Audio thread.
+void Tone::renderPendingOscillators() noexcept {
+    if (oscillatorsPending) {
+        renderOscillators(oscillatorFactor, blockCount);
+        oscillatorsPending = false;
+    }
+}
+
 // Audio thread. The calls of Filter 1 then Filter 2, in place on both sums; each gets constants
 // unless a route modulates its cutoff or resonance.
 void Tone::planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
@@ -233,23 +268,33 @@ void Tone::planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& s
     }
 }
 
-// Audio thread. A run-away resonant filter silences this block of the voice and starts again
-// from rest; the one-pole filters average their input and cannot run away.
-void Tone::checkFiltered(int n) noexcept {
+// Audio thread. The one-pole filters average their input and cannot run away.
+bool Tone::resonantFiltered() const noexcept {
     bool resonant = false;
     for (const FilterCall& call : filterCalls) {
         const bool onePole =
             call.type == Audio::FilterType::OnePoleLP || call.type == Audio::FilterType::OnePoleHP;
         resonant = resonant || (call.filter != nullptr && !onePole);
     }
-    if (resonant && !(withinLimit(buffers->left, n) && withinLimit(buffers->right, n))) {
-        std::fill(buffers->left, buffers->left + n, 0.0);
-        std::fill(buffers->right, buffers->right + n, 0.0);
-        for (const FilterCall& call : filterCalls) {
-            if (call.filter != nullptr) {
-                call.filter->reset();
-            }
+    return resonant;
+}
+
+// Audio thread. A run-away resonant filter silences this block of the voice and starts again
+// from rest.
+void Tone::silenceRunaway(int n) noexcept {
+    std::fill(buffers->left, buffers->left + n, 0.0);
+    std::fill(buffers->right, buffers->right + n, 0.0);
+    for (const FilterCall& call : filterCalls) {
+        if (call.filter != nullptr) {
+            call.filter->reset();
         }
+    }
+}
+
+// Audio thread.
+void Tone::checkFiltered(int n) noexcept {
+    if (resonantFiltered() && !(withinLimit(buffers->left, n) && withinLimit(buffers->right, n))) {
+        silenceRunaway(n);
     }
 }
 
@@ -267,12 +312,31 @@ void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
 
     if (!volumeRoutes && !panRoutes) {
         const Audio::PanGains gains = Audio::panLaw(panOffset);
+        if (resonantFiltered()) {
+            // The run-away check rides along the pass that works out the voice's share, which
+            // waits in the sums and reaches the outputs only when no sample ran away.
+            std::uint64_t flags = 0;
+            for (int j = 0; j < n; ++j) {
+                flags |= limitFlag(left[j]) | limitFlag(right[j]);
+                left[j] = left[j] * vol[j] * gains.left;
+                right[j] = right[j] * vol[j] * gains.right;
+            }
+            if ((flags >> 63) == 0) {
+                for (int j = 0; j < n; ++j) {
+                    dstLeft[j] += left[j];
+                    dstRight[j] += right[j];
+                }
+                return;
+            }
+            silenceRunaway(n);
+        }
         for (int j = 0; j < n; ++j) {
             dstLeft[j] += left[j] * vol[j] * gains.left;
             dstRight[j] += right[j] * vol[j] * gains.right;
         }
         return;
     }
+    checkFiltered(n);
 
     for (int j = 0; j < n; ++j) {
         left[j] *= vol[j];
@@ -396,7 +460,8 @@ void Tone::beginBlock(int frames, const Audio::RouteSet& routes, const double* c
 
     const Audio::ModSignals signals = signalsOf(masterLfo);
     const bool pitchModulated = pitchFactor(routes, signals, n, share);
-    renderOscillators(pitchModulated ? buffers->pitch : nullptr, n);
+    oscillatorFactor = pitchModulated ? buffers->pitch : nullptr;
+    oscillatorsPending = true;
     planFilters(routes, signals, n);
 }
 
@@ -406,6 +471,5 @@ void Tone::finishBlock(double* outLeft, double* outRight, const Audio::RouteSet&
     if (blockCount == 0) {
         return;
     }
-    checkFiltered(blockCount);
     mixOut(outLeft, outRight, blockStart, blockCount, routes, signalsOf(masterLfo));
 }

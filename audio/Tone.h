@@ -53,6 +53,18 @@ public:
     // that voices with the same inputs copy. Audio thread.
     void beginBlock(int frames, const Audio::RouteSet& routes, const double* const masterLfo[2],
                     Audio::ToneBuffers& lane, Audio::BlockShare& share) noexcept;
+    // The oscillators of the block, which beginBlock leaves to be rendered before the filters
+    // run: either settled here for a mix side by side with other voices (true: wavetable
+    // oscillators only, no pitch modulation), or rendered alone. `shared` holds the values of
+    // oscillators 1..3 that every voice reads. Audio thread.
+    bool settleTables(Audio::Oscillator::MixSetup& setup,
+                      const Audio::Oscillator::Shared* shared) noexcept;
+    void renderPendingOscillators() noexcept;
+    // The voice's sums and the frames it sounds in the current block.
+    double* sumLeft() const noexcept { return buffers->left; }
+    double* sumRight() const noexcept { return buffers->right; }
+    int blockFrames() const noexcept { return blockCount; }
+
     // The filter of a slot for this block, or nullptr when the slot is off or the voice is
     // silent in this block.
     Audio::Filter* blockFilter(int slot) const noexcept { return filterCalls[slot].filter; }
@@ -71,10 +83,15 @@ private:
     // The filter calls of the block, with their per-sample inputs where routes modulate them.
     void planFilters(const Audio::RouteSet& routes, const Audio::ModSignals& signals,
                      int n) noexcept;
+    // Whether a resonant filter ran in this block: one that can run away.
+    bool resonantFiltered() const noexcept;
+    // Silences the block and resets the filters.
+    void silenceRunaway(int n) noexcept;
     // Silences the block and resets the filters when a resonant filter ran away.
     void checkFiltered(int n) noexcept;
     Audio::ModSignals signalsOf(const double* const masterLfo[2]) const noexcept;
-    // Volume, pan and the mix into the outputs at frames start..start+n-1. Audio thread.
+    // The run-away check, then volume, pan and the mix into the outputs at frames
+    // start..start+n-1. Audio thread.
     void mixOut(double* outLeft, double* outRight, int start, int n, const Audio::RouteSet& routes,
                 const Audio::ModSignals& signals) noexcept;
 
@@ -93,9 +110,11 @@ private:
         Audio::FilterJob job;
     };
 
-    Audio::ToneBuffers* buffers = nullptr;  // the lane of the current block
-    int blockStart = 0;                     // first frame of the block the voice sounds in
-    int blockCount = 0;                     // frames it sounds in the current block
+    Audio::ToneBuffers* buffers = nullptr;     // the lane of the current block
+    int blockStart = 0;                        // first frame of the block the voice sounds in
+    int blockCount = 0;                        // frames it sounds in the current block
+    bool oscillatorsPending = false;           // beginBlock left the oscillators to be rendered
+    const double* oscillatorFactor = nullptr;  // their pitch factors, nullptr when unmodulated
     FilterCall filterCalls[kNumFilters];
     std::unique_ptr<Audio::VolEg> volEg;
     std::array<Audio::Eg, kNumEgs> egs;

@@ -67,6 +67,41 @@ void ToneEngine::allNotesOff(int offset) noexcept {
     }
 }
 
+// Audio thread. Voices whose wavetable oscillators can run side by side do, in runs of the same
+// frame count; the others render alone. Each voice's sums are the same either way.
+void ToneEngine::renderOscillators(Tone* const* group, int num) noexcept {
+    Audio::Oscillator::MixSetup setups[kLanes];
+    Audio::Oscillator::MixSetup* settled[kLanes];
+    double* left[kLanes];
+    double* right[kLanes];
+    int counts[kLanes];
+    int numSettled = 0;
+    Audio::Oscillator::Shared shared[Tone::kNumOscillators];
+    for (int o = 0; o < Tone::kNumOscillators; ++o) {
+        shared[o] = Audio::Oscillator::readShared(model, o);
+    }
+    for (int a = 0; a < num; ++a) {
+        if (group[a]->settleTables(setups[a], shared)) {
+            settled[numSettled] = &setups[a];
+            left[numSettled] = group[a]->sumLeft();
+            right[numSettled] = group[a]->sumRight();
+            counts[numSettled] = group[a]->blockFrames();
+            ++numSettled;
+        } else {
+            group[a]->renderPendingOscillators();
+        }
+    }
+    for (int first = 0; first < numSettled;) {
+        int end = first + 1;
+        while (end < numSettled && counts[end] == counts[first]) {
+            ++end;
+        }
+        Audio::Oscillator::mixVoices(settled + first, left + first, right + first, end - first,
+                                     counts[first]);
+        first = end;
+    }
+}
+
 // Audio thread. Each voice up to its filters, then the filters slot by slot with the voices of
 // one filter type side by side, then each voice's mix in index order: the same sums as one voice
 // after another.
@@ -77,6 +112,7 @@ void ToneEngine::renderGroup(Tone* const* group, int num, double* outLeft, doubl
     for (int a = 0; a < num; ++a) {
         group[a]->beginBlock(frames, routes, master, buffers->lanes[a].tone, buffers->share);
     }
+    renderOscillators(group, num);
     for (int slot = 0; slot < Tone::kNumFilters; ++slot) {
         // The type is read per voice, and the model may change between two voices' reads.
         bool done[kLanes] = {};

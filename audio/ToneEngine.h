@@ -62,6 +62,8 @@ private:
         Audio::BlockShare share;  // results the voices of the group being rendered share
     };
 
+    // The oscillators of a group whose blocks have begun. Audio thread.
+    void renderOscillators(Tone* const* group, int num) noexcept;
     // Renders the busy voices group[0..num-1] into the outputs. Audio thread.
     void renderGroup(Tone* const* group, int num, double* outLeft, double* outRight, int frames,
                      const Audio::RouteSet& routes, const double* const master[2]) noexcept;

@@ -43,7 +43,8 @@ struct OctaveTable {
     const float* cubic3;   // Catmull-Rom coefficients
     const float* cubic2;
     const float* cubic1;
-    int length;  // 8192 >> octave
+    const float* cubicRecords;  // {c3, c2, c1, s} per index, four floats each
+    int length;                 // 8192 >> octave
 };
 
 class TableSet {

@@ -81,6 +81,11 @@ void computeCompanions(SlotMips& out) noexcept {
                 static_cast<float>((2.0 * next + before) - 0.5 * (5.0 * here + after));
             out.cubic3[offset + j] =
                 static_cast<float>(0.5 * (3.0 * (here - next) - before + after));
+            float* record = out.cubicRecords[offset + j];
+            record[0] = out.cubic3[offset + j];
+            record[1] = out.cubic2[offset + j];
+            record[2] = out.cubic1[offset + j];
+            record[3] = s[j];
         }
     }
 }

@@ -25,6 +25,8 @@ struct SlotMips {
     float cubic3[kMipSamples];   // Catmull-Rom c3
     float cubic2[kMipSamples];   // Catmull-Rom c2
     float cubic1[kMipSamples];   // Catmull-Rom c1
+    // {c3, c2, c1, s} of each index side by side: a cubic read takes one load per sample.
+    float cubicRecords[kMipSamples][4];
 };
 
 // Packed spectra of every transform size, one buffer per level (32768, 8192, ..., 4).

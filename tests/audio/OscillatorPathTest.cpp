@@ -1,8 +1,10 @@
 // The wavetable oscillators' mixing kernel gives the same bits on SSE2 and AVX2: every read
 // rule, one to three oscillators, centred and panned, with and without pitch modulation, block
-// lengths that leave a tail in every vector width.
+// lengths that leave a tail in every vector width. Voices mixed side by side give the bits of
+// each voice mixed alone.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -85,6 +87,90 @@ TEST(OscillatorPath, Sse2AndAvx2MixesGiveTheSameBits) {
                         ASSERT_TRUE(sameBits(sse2.left, avx2.left));
                         ASSERT_TRUE(sameBits(sse2.right, avx2.right));
                         ASSERT_TRUE(sameBits(sse2.phases, avx2.phases));
+                    }
+                }
+            }
+        }
+    }
+    Audio::Simd::use(before);
+}
+
+// Three blocks of five voices (notes far apart: tables of different lengths) mixed side by side,
+// or each alone, on `path`; sums and phases voice after voice.
+Mix voicesOn(Path path, SynthModel& model, int num, int count, bool sideBySide) {
+    Audio::Simd::use(path);
+    constexpr int kVoices = 5;
+    std::vector<double> buffer(Audio::kMaxBlock);
+    std::vector<Oscillator> oscs;
+    for (int v = 0; v < kVoices; ++v) {
+        for (int o = 0; o < 3; ++o) {
+            oscs.emplace_back(model, o, buffer.data());
+            oscs.back().start(20 + 21 * v + 5 * o);
+        }
+    }
+    Mix out;
+    for (int block = 0; block < 3; ++block) {
+        std::vector<std::vector<double>> left(kVoices, std::vector<double>(count));
+        std::vector<std::vector<double>> right = left;
+        Oscillator::MixSetup setups[kVoices];
+        Oscillator::MixSetup* settled[kVoices];
+        double* lefts[kVoices];
+        double* rights[kVoices];
+        for (int v = 0; v < kVoices; ++v) {
+            Oscillator* const first = oscs.data() + std::size_t{3} * static_cast<std::size_t>(v);
+            Oscillator* used[3] = {first, first + 1, first + 2};
+            if (sideBySide) {
+                Oscillator::settleMix(used, num, setups[v]);
+            } else {
+                Oscillator::mixTables(used, num, nullptr, left[v].data(), right[v].data(), count);
+            }
+            settled[v] = &setups[v];
+            lefts[v] = left[v].data();
+            rights[v] = right[v].data();
+        }
+        if (sideBySide) {
+            Oscillator::mixVoices(settled, lefts, rights, kVoices, count);
+        }
+        for (int v = 0; v < kVoices; ++v) {
+            out.left.insert(out.left.end(), left[v].begin(), left[v].end());
+            out.right.insert(out.right.end(), right[v].begin(), right[v].end());
+        }
+        for (const Oscillator& o : oscs) {
+            out.phases.push_back(o.currentPhase());
+        }
+    }
+    return out;
+}
+
+TEST(OscillatorPath, VoicesSideBySideGiveTheBitsOfEachVoiceAlone) {
+    const Path before = Audio::Simd::active().path;
+    auto model = AudioTest::makeModel();
+    choose(*model, Param::Osc1Type, static_cast<int>(Slot::Saw));
+    choose(*model, Param::Osc2Type, static_cast<int>(Slot::Wavetable1));
+    choose(*model, Param::Osc3Type, static_cast<int>(Slot::Square));
+    set(*model, Param::Osc2Detune, 0.61f);
+    set(*model, Param::Osc3Pitch, 0.9f);  // high notes: short tables that wrap often
+    for (const Path path : {Path::Sse2, Path::Avx2}) {
+        if (!Audio::Simd::supported(path)) {
+            continue;
+        }
+        for (int interpolation = 0; interpolation < Audio::kNumInterpolationTypes;
+             ++interpolation) {
+            choose(*model, Param::InterpolationType, interpolation);
+            model->rebuildAllTables();
+            for (const float pan : {0.5f, 0.3f}) {
+                set(*model, Param::Osc3Pan, pan);  // 0.5 everywhere: the centred kernel
+                for (int num = 1; num <= 3; ++num) {
+                    for (const int count : {1, 6, 257}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << Audio::Simd::name(path) << ", interpolation "
+                                     << interpolation << ", pan " << pan << ", " << num
+                                     << " oscillators, " << count << " samples");
+                        const Mix alone = voicesOn(path, *model, num, count, false);
+                        const Mix together = voicesOn(path, *model, num, count, true);
+                        ASSERT_TRUE(sameBits(alone.left, together.left));
+                        ASSERT_TRUE(sameBits(alone.right, together.right));
+                        ASSERT_TRUE(sameBits(alone.phases, together.phases));
                     }
                 }
             }

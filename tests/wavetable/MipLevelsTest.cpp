@@ -283,4 +283,18 @@ TEST_F(Companions, CatmullRomRunsFromEachSampleToTheNext) {
     }
 }
 
+// The interleaved records hold the same floats as the separate arrays, index by index.
+TEST_F(Companions, CubicRecordsRepeatTheCoefficientsAndTheSample) {
+    for (int l = kFirstMip; l < kNumLevels; ++l) {
+        const int o = mipOffset(l);
+        for (int j = 0; j < levelSize(l); ++j) {
+            const float* r = mips->cubicRecords[o + j];
+            ASSERT_EQ(r[0], mips->cubic3[o + j]) << "level " << l << " j " << j;
+            ASSERT_EQ(r[1], mips->cubic2[o + j]) << "level " << l << " j " << j;
+            ASSERT_EQ(r[2], mips->cubic1[o + j]) << "level " << l << " j " << j;
+            ASSERT_EQ(r[3], mips->samples[o + j]) << "level " << l << " j " << j;
+        }
+    }
+}
+
 }  // namespace
