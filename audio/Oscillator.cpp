@@ -59,9 +59,7 @@ bool Oscillator::settle(Block& block, const Shared& shared) noexcept {
     const OctaveTable& table = block.table;
     const bool complete = table.samples != nullptr &&
                           (block.rule != ReadRule::Linear || table.delta != nullptr) &&
-                          (block.rule != ReadRule::Cubic ||
-                           (table.cubic3 != nullptr && table.cubic2 != nullptr &&
-                            table.cubic1 != nullptr && table.cubicRecords != nullptr));
+                          (block.rule != ReadRule::Cubic || table.cubicRecords != nullptr);
     // A power of two, tested without the library's population count.
     const unsigned size = static_cast<unsigned>(table.length);
     if (!complete || table.length <= 0 || (size & (size - 1)) != 0) {
@@ -114,21 +112,22 @@ namespace {
 
 // One table read at phase p by the rule. Audio thread.
 template <ReadRule rule>
-inline double readAt(double p, int mask, const float* s, const float* d, const float* c3,
-                     const float* c2, const float* c1) noexcept {
+inline double readAt(double p, int mask, const float* s, const float* d,
+                     const float* records) noexcept {
     const int whole = static_cast<int>(p);
     // The index stays in the table whatever the phase; unsigned, it needs no sign extension.
     const unsigned k = static_cast<unsigned>(whole) & static_cast<unsigned>(mask);
     const double f = p - whole;
     if constexpr (rule == ReadRule::None) {
-        (void)f, (void)d, (void)c3, (void)c2, (void)c1;
+        (void)f, (void)d, (void)records;
         return s[k];
     } else if constexpr (rule == ReadRule::Linear) {
-        (void)c3, (void)c2, (void)c1;
+        (void)records;
         return s[k] + f * d[k];
     } else {
-        (void)d;
-        return ((c3[k] * f + c2[k]) * f + c1[k]) * f + s[k];
+        (void)d, (void)s;
+        const float* r = records + std::size_t{4} * k;  // {c3, c2, c1, s}
+        return ((r[0] * f + r[1]) * f + r[2]) * f + r[3];
     }
 }
 
@@ -401,9 +400,7 @@ template <ReadRule rule, bool modulated>
 void Oscillator::run(const Block& block, const double* pitchFactor, int count) noexcept {
     const float* s = block.table.samples;
     const float* d = block.table.delta;
-    const float* c3 = block.table.cubic3;
-    const float* c2 = block.table.cubic2;
-    const float* c1 = block.table.cubic1;
+    const float* records = block.table.cubicRecords;
     const double length = block.table.length;
     const int mask = block.table.length - 1;
     const double step = block.step;
@@ -411,7 +408,7 @@ void Oscillator::run(const Block& block, const double* pitchFactor, int count) n
     double* const dst = out;
     double p = phase;
     for (int i = 0; i < count; ++i) {
-        dst[i] = volume * readAt<rule>(p, mask, s, d, c3, c2, c1);
+        dst[i] = volume * readAt<rule>(p, mask, s, d, records);
         if constexpr (modulated) {
             p = wrapped(p + step * pitchFactor[i], length);
         } else {

@@ -76,12 +76,7 @@ OctaveTable TableSet::octaveTable(int slot, int octave) const noexcept {
     const int live = liveMips[s].load(std::memory_order_seq_cst);
     const Wavetable::SlotMips& m = levels.mips[s][live];
     const int offset = Wavetable::mipOffset(octave + 1);
-    return {m.samples + offset,
-            m.delta + offset,
-            m.cubic3 + offset,
-            m.cubic2 + offset,
-            m.cubic1 + offset,
-            m.cubicRecords[offset],
+    return {m.samples + offset, m.delta + offset, m.cubicRecords[offset],
             Wavetable::levelSize(octave + 1)};
 }
 

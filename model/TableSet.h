@@ -38,11 +38,8 @@ constexpr int index(Slot s) { return static_cast<int>(s); }
 
 // What an oscillator reads for one octave of one slot.
 struct OctaveTable {
-    const float* samples;  // one cycle of `length` samples
-    const float* delta;    // linear slopes
-    const float* cubic3;   // Catmull-Rom coefficients
-    const float* cubic2;
-    const float* cubic1;
+    const float* samples;       // one cycle of `length` samples
+    const float* delta;         // linear slopes
     const float* cubicRecords;  // {c3, c2, c1, s} per index, four floats each
     int length;                 // 8192 >> octave
 };

@@ -76,15 +76,10 @@ void computeCompanions(SlotMips& out) noexcept {
             const double next = s[(j + 1) & mask];
             const double after = s[(j + 2) & mask];
             out.delta[offset + j] = static_cast<float>(next - here);
-            out.cubic1[offset + j] = static_cast<float>(0.5 * (next - before));
-            out.cubic2[offset + j] =
-                static_cast<float>((2.0 * next + before) - 0.5 * (5.0 * here + after));
-            out.cubic3[offset + j] =
-                static_cast<float>(0.5 * (3.0 * (here - next) - before + after));
             float* record = out.cubicRecords[offset + j];
-            record[0] = out.cubic3[offset + j];
-            record[1] = out.cubic2[offset + j];
-            record[2] = out.cubic1[offset + j];
+            record[0] = static_cast<float>(0.5 * (3.0 * (here - next) - before + after));
+            record[1] = static_cast<float>((2.0 * next + before) - 0.5 * (5.0 * here + after));
+            record[2] = static_cast<float>(0.5 * (next - before));
             record[3] = s[j];
         }
     }

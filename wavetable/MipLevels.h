@@ -22,10 +22,7 @@ constexpr int mipOffset(int level) { return 16384 - 2 * levelSize(level); }
 struct SlotMips {
     float samples[kMipSamples];  // s[j]
     float delta[kMipSamples];    // s[j+1] - s[j], wrapping at the end of each level
-    float cubic3[kMipSamples];   // Catmull-Rom c3
-    float cubic2[kMipSamples];   // Catmull-Rom c2
-    float cubic1[kMipSamples];   // Catmull-Rom c1
-    // {c3, c2, c1, s} of each index side by side: a cubic read takes one load per sample.
+    // Catmull-Rom {c3, c2, c1, s} of each index side by side: a cubic read takes one load.
     float cubicRecords[kMipSamples][4];
 };
 

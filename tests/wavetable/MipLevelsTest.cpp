@@ -35,9 +35,10 @@ public:
             ffts.byLevel[level] = owned_.back().get();
         }
         // Poison the outputs so that anything left unwritten shows.
-        for (float* a : {mips->samples, mips->delta, mips->cubic3, mips->cubic2, mips->cubic1}) {
+        for (float* a : {mips->samples, mips->delta}) {
             std::fill(a, a + kMipSamples, kUnwritten);
         }
+        std::fill_n(&mips->cubicRecords[0][0], 4 * kMipSamples, kUnwritten);
     }
 
     void fill(double (*wave)(int n)) {
@@ -71,9 +72,11 @@ class BothMethods : public ::testing::TestWithParam<Method> {};
 TEST_P(BothMethods, SilenceStaysZeroEverywhere) {
     Slot slot;
     slot.build(GetParam());
-    for (const float* a : {slot.mips->samples, slot.mips->delta, slot.mips->cubic3,
-                           slot.mips->cubic2, slot.mips->cubic1}) {
+    for (const float* a : {slot.mips->samples, slot.mips->delta}) {
         for (int i = 0; i < kMipSamples; ++i) ASSERT_EQ(a[i], 0.0f) << "index " << i;
+    }
+    for (int i = 0; i < 4 * kMipSamples; ++i) {
+        ASSERT_EQ((&slot.mips->cubicRecords[0][0])[i], 0.0f) << "record float " << i;
     }
 }
 
@@ -85,9 +88,11 @@ TEST_P(BothMethods, ConstantCycleStaysExactlyConstant) {
         for (int i = 0; i < kMipSamples; ++i) {
             ASSERT_EQ(slot.mips->samples[i], c) << "index " << i;
             ASSERT_EQ(slot.mips->delta[i], 0.0f) << "index " << i;
-            ASSERT_EQ(slot.mips->cubic1[i], 0.0f) << "index " << i;
-            ASSERT_EQ(slot.mips->cubic2[i], 0.0f) << "index " << i;
-            ASSERT_EQ(slot.mips->cubic3[i], 0.0f) << "index " << i;
+            const float* r = slot.mips->cubicRecords[i];
+            ASSERT_EQ(r[0], 0.0f) << "index " << i;
+            ASSERT_EQ(r[1], 0.0f) << "index " << i;
+            ASSERT_EQ(r[2], 0.0f) << "index " << i;
+            ASSERT_EQ(r[3], c) << "index " << i;
         }
     }
 }
@@ -273,8 +278,8 @@ TEST_F(Companions, CatmullRomRunsFromEachSampleToTheNext) {
         const float* s = mips->samples + o;
         auto at = [&](int j) { return double(s[(j + size) % size]); };
         for (int j = 0; j < size; ++j) {
-            const double c1 = mips->cubic1[o + j], c2 = mips->cubic2[o + j];
-            const double c3 = mips->cubic3[o + j];
+            const float* r = mips->cubicRecords[o + j];
+            const double c3 = r[0], c2 = r[1], c1 = r[2];
             ASSERT_NEAR(s[j] + c1 + c2 + c3, at(j + 1), 1e-5) << "level " << l << " j " << j;
             ASSERT_NEAR(c1, 0.5 * (at(j + 1) - at(j - 1)), 1e-6) << "level " << l << " j " << j;
             ASSERT_NEAR(3 * c3 + 2 * c2 + c1, 0.5 * (at(j + 2) - at(j)), 1e-5)
@@ -283,16 +288,13 @@ TEST_F(Companions, CatmullRomRunsFromEachSampleToTheNext) {
     }
 }
 
-// The interleaved records hold the same floats as the separate arrays, index by index.
-TEST_F(Companions, CubicRecordsRepeatTheCoefficientsAndTheSample) {
+// Each record ends with the sample it starts from.
+TEST_F(Companions, CubicRecordsEndWithTheirSample) {
     for (int l = kFirstMip; l < kNumLevels; ++l) {
         const int o = mipOffset(l);
         for (int j = 0; j < levelSize(l); ++j) {
-            const float* r = mips->cubicRecords[o + j];
-            ASSERT_EQ(r[0], mips->cubic3[o + j]) << "level " << l << " j " << j;
-            ASSERT_EQ(r[1], mips->cubic2[o + j]) << "level " << l << " j " << j;
-            ASSERT_EQ(r[2], mips->cubic1[o + j]) << "level " << l << " j " << j;
-            ASSERT_EQ(r[3], mips->samples[o + j]) << "level " << l << " j " << j;
+            ASSERT_EQ(mips->cubicRecords[o + j][3], mips->samples[o + j])
+                << "level " << l << " j " << j;
         }
     }
 }
