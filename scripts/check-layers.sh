@@ -3,7 +3,7 @@
 # model, audio, gui, plugin; each includes only itself and the ones below it. The clients:
 #   host     itself and the plug-in binary interface (platform/vst2) only
 #   tools    itself and the layers
-#   bench    itself and the layers
+#   bench    itself, the host (the module bench loads plug-ins through it) and the layers
 #   fuzz     itself, the host and the layers
 #   tests    anything
 # Includes are resolved as the compiler does: next to the including file first, then from the
@@ -48,8 +48,8 @@ allowed() {
     fi
     case $from in
     host) [[ $to == host || $2 == platform/vst2/* ]] ;;
-    tools | bench) [[ $to == "$from" ]] || ((to_rank >= 0)) ;;
-    fuzz) [[ $to == fuzz || $to == host ]] || ((to_rank >= 0)) ;;
+    tools) [[ $to == tools ]] || ((to_rank >= 0)) ;;
+    bench | fuzz) [[ $to == "$from" || $to == host ]] || ((to_rank >= 0)) ;;
     *) true ;;
     esac
 }
