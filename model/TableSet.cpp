@@ -64,22 +64,6 @@ TableSet::TableSet() {
 
 TableSet::~TableSet() = default;
 
-std::size_t TableSet::clampSlot(int slot) noexcept {
-    return static_cast<std::size_t>(std::clamp(slot, 0, kNumSlots - 1));
-}
-
-OctaveTable TableSet::octaveTable(int slot, int octave) const noexcept {
-    const std::size_t s = clampSlot(slot);
-    octave = std::clamp(octave, 0, Wavetable::kNumOctaves - 1);
-    // Sequentially consistent, like the block bracket, so that a block begun after a switch
-    // plays the new copy (which the rebuild relies on to rewrite the old one).
-    const int live = liveMips[s].load(std::memory_order_seq_cst);
-    const Wavetable::SlotMips& m = levels.mips[s][live];
-    const int offset = Wavetable::mipOffset(octave + 1);
-    return {m.samples + offset, m.delta + offset, m.cubicRecords[offset],
-            Wavetable::levelSize(octave + 1)};
-}
-
 void TableSet::beginAudioBlock() noexcept {
     audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     audioEpoch.fetch_add(1, std::memory_order_seq_cst);

@@ -9,7 +9,9 @@
 // before the copy was retired; the audio thread never waits for a build.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -55,8 +57,19 @@ public:
 
     // ---- audio thread (or any thread), lock-free ----
 
-    // Octave 0..11 (level octave + 1) of a slot, as last published.
-    OctaveTable octaveTable(int slot, int octave) const noexcept;
+    // Octave 0..11 (level octave + 1) of a slot, as last published. Inline: every oscillator
+    // of every voice asks once per block.
+    OctaveTable octaveTable(int slot, int octave) const noexcept {
+        const std::size_t s = clampSlot(slot);
+        octave = std::clamp(octave, 0, Wavetable::kNumOctaves - 1);
+        // Sequentially consistent, like the block bracket, so that a block begun after a switch
+        // plays the new copy (which the rebuild relies on to rewrite the old one).
+        const int live = liveMips[s].load(std::memory_order_seq_cst);
+        const Wavetable::SlotMips& m = levels.mips[s][live];
+        const int offset = Wavetable::mipOffset(octave + 1);
+        return {m.samples + offset, m.delta + offset, m.cubicRecords[offset],
+                Wavetable::levelSize(octave + 1)};
+    }
     const float* noise() const noexcept { return noiseTable.data(); }
     // The block bracket: a build never rewrites levels that a running block may read.
     void beginAudioBlock() noexcept;
@@ -87,7 +100,9 @@ private:
         float level0[kNumSlots][Wavetable::kLevel0Size];
         Wavetable::SlotMips mips[kNumSlots][2];  // two copies per slot: one live, one spare
     };
-    static std::size_t clampSlot(int slot) noexcept;
+    static std::size_t clampSlot(int slot) noexcept {
+        return static_cast<std::size_t>(std::clamp(slot, 0, kNumSlots - 1));
+    }
     void waitForRetiredCopy(std::size_t slot) noexcept;
 
     std::array<float, kNoiseSize> noiseTable{};
