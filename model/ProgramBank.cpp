@@ -143,20 +143,10 @@ ProgramBank::ProgramBank() noexcept {
     for (int i = 0; i < kNumPrograms; ++i) init(i);
 }
 
-float ProgramBank::param(int i) const noexcept {
-    if (!isValidParam(i)) return 0.0f;
-    return relaxedLoad(bound().params[i]);
-}
-
 // NOLINTNEXTLINE(readability-make-member-function-const): writes the bound program
 void ProgramBank::storeParam(int i, float value) noexcept {
     if (!isValidParam(i)) return;
     relaxedStore(bound().params[i], value);
-}
-
-std::int32_t ProgramBank::modRow(int r, int route) const noexcept {
-    if (r < 0 || r >= kNumModRows || route < 0 || route >= kNumRoutes) return 0;
-    return relaxedLoad(bound().modRows[r][route]);
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): writes the bound program

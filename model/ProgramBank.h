@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/Parameters.h"
 #include "model/ProgramRecord.h"
 
 class ProgramBank {
@@ -26,9 +27,18 @@ public:
     int current() const noexcept { return currentProgram.load(std::memory_order_relaxed); }
     // The record the views show (the current one once bind has run).
     ProgramRecord& bound() const noexcept { return *boundRecord.load(std::memory_order_acquire); }
-    float param(int index) const noexcept;  // 0 outside 0..51
+    // 0 outside 0..51. Inline, as the audio thread reads many per voice and block.
+    float param(int index) const noexcept {
+        if (!isValidParam(index)) return 0.0f;
+        return std::atomic_ref<float>(bound().params[index]).load(std::memory_order_relaxed);
+    }
     void storeParam(int index, float value) noexcept;
-    std::int32_t modRow(int row, int route) const noexcept;  // 0 outside the rows and routes
+    // 0 outside the rows and routes.
+    std::int32_t modRow(int row, int route) const noexcept {
+        if (row < 0 || row >= kNumModRows || route < 0 || route >= kNumRoutes) return 0;
+        return std::atomic_ref<std::int32_t>(bound().modRows[row][route])
+            .load(std::memory_order_relaxed);
+    }
     void writeModRow(int row, int route, std::int32_t value) noexcept;
     // Copies program i's name (at most capacity - 1 characters); empty for i outside 0..31.
     void copyName(int i, char* out, std::size_t capacity) const noexcept;

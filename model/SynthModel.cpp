@@ -56,19 +56,6 @@ SynthModel::~SynthModel() = default;
 
 // ---- single values ----
 
-double SynthModel::param(Param p) const noexcept {
-    const float v = storedParam(index(p));
-    if (!(v >= 0.0f)) return 0.0;  // also NaN
-    return v > 1.0f ? 1.0 : static_cast<double>(v);
-}
-
-int SynthModel::readChoice(int i) const noexcept {
-    if (!isEnumParam(i)) return 0;
-    return std::atomic_ref<std::int32_t>(
-               const_cast<std::int32_t&>(choice[static_cast<std::size_t>(i)]))
-        .load(std::memory_order_relaxed);
-}
-
 void SynthModel::writeChoice(int i, int value) noexcept {
     if (!isEnumParam(i)) return;
     std::atomic_ref<std::int32_t>(choice[static_cast<std::size_t>(i)])

@@ -85,8 +85,17 @@ public:
     // Parameter of the current program as stored.
     float storedParam(int index) const noexcept { return bank.param(index); }
     // Parameter of the current program for the sound: clamped to 0..1 (non-finite reads as 0).
-    double param(Param p) const noexcept;
-    int readChoice(int index) const noexcept;
+    double param(Param p) const noexcept {
+        const float v = storedParam(index(p));
+        if (!(v >= 0.0f)) return 0.0;  // also NaN
+        return v > 1.0f ? 1.0 : static_cast<double>(v);
+    }
+    int readChoice(int i) const noexcept {
+        if (!isEnumParam(i)) return 0;
+        return std::atomic_ref<std::int32_t>(
+                   const_cast<std::int32_t&>(choice[static_cast<std::size_t>(i)]))
+            .load(std::memory_order_relaxed);
+    }
     std::int32_t readModRow(ModRow row, int route) const noexcept {
         return bank.modRow(static_cast<int>(row), route);
     }
