@@ -7,29 +7,6 @@
 
 namespace Audio {
 
-// Any thread.
-bool RouteSet::modulates(ModDestination destination) const noexcept {
-    return std::any_of(routes.begin(), routes.end(), [destination](const Route& r) {
-        return r.destination == destination && isSignalSource(r.source);
-    });
-}
-
-// Any thread.
-bool RouteSet::reads(ModSource source) const noexcept {
-    const bool master = source == ModSource::MasterLfo1 || source == ModSource::MasterLfo2;
-    return std::any_of(routes.begin(), routes.end(), [source, master](const Route& r) {
-        return r.source == source && r.destination != ModDestination::Off &&
-               (master || r.destination != ModDestination::TonePanStart);
-    });
-}
-
-// Any thread.
-bool RouteSet::reaches(ModDestination destination) const noexcept {
-    return std::any_of(routes.begin(), routes.end(), [destination](const Route& r) {
-        return r.destination == destination && r.source != ModSource::Off;
-    });
-}
-
 // Any thread. Amounts outside 0..127 (possible in a foreign chunk) are limited, so that no
 // route can scale a signal beyond the designed range.
 Route readRoute(const SynthModel& model, int route) noexcept {
@@ -174,12 +151,6 @@ bool filterInput(const RouteSet& routes, ModDestination destination, const ModSi
         out[j] = v < 0.0 ? 0.0 : (1.0 < v ? 1.0 : v);
     }
     return true;
-}
-
-// Any thread.
-PanGains panLaw(double p) noexcept {
-    const double x = std::isnan(p) ? 0.0 : std::clamp(p, -1.0, 1.0);
-    return PanGains{x >= 0.0 ? 1.0 - x : 1.0, x >= 0.0 ? 1.0 : 1.0 + x};
 }
 
 }  // namespace Audio

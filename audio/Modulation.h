@@ -2,7 +2,9 @@
 // route, how routes into one destination combine, and the balance rule shared by every pan.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "model/ProgramRecord.h"
 #include "model/Routes.h"
@@ -72,6 +74,30 @@ constexpr bool isLfoSource(ModSource s) {
 }
 constexpr bool isEgSource(ModSource s) { return s == ModSource::Eg1 || s == ModSource::Eg2; }
 constexpr bool isSignalSource(ModSource s) { return isLfoSource(s) || isEgSource(s); }
+
+// Any thread.
+inline bool RouteSet::modulates(ModDestination destination) const noexcept {
+    return std::any_of(routes.begin(), routes.end(), [destination](const Route& r) {
+        return r.destination == destination && isSignalSource(r.source);
+    });
+}
+
+// Any thread.
+inline bool RouteSet::reads(ModSource source) const noexcept {
+    const bool master = source == ModSource::MasterLfo1 || source == ModSource::MasterLfo2;
+    return std::any_of(routes.begin(), routes.end(), [source, master](const Route& r) {
+        return r.source == source && r.destination != ModDestination::Off &&
+               (master || r.destination != ModDestination::TonePanStart);
+    });
+}
+
+// Any thread.
+inline bool RouteSet::reaches(ModDestination destination) const noexcept {
+    return std::any_of(routes.begin(), routes.end(), [destination](const Route& r) {
+        return r.destination == destination && r.source != ModSource::Off;
+    });
+}
+
 constexpr bool isKeySource(ModSource s) { return s == ModSource::Note || s == ModSource::Velocity; }
 
 // E = ((endAmount - startAmount) s + startAmount) / 127.
@@ -102,6 +128,10 @@ struct PanGains {
     double left;
     double right;
 };
-PanGains panLaw(double p) noexcept;
+// Any thread.
+inline PanGains panLaw(double p) noexcept {
+    const double x = std::isnan(p) ? 0.0 : std::clamp(p, -1.0, 1.0);
+    return PanGains{x >= 0.0 ? 1.0 - x : 1.0, x >= 0.0 ? 1.0 : 1.0 + x};
+}
 
 }  // namespace Audio
