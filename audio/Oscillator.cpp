@@ -362,7 +362,9 @@ void Oscillator::mixVoices(MixSetup* const* setups, double* const* left, double*
             ++v;
             continue;
         }
-        OscillatorVoices m{};
+        // Left uninitialised: the kernel reads only the lanes and oscillators filled below, and
+        // clearing the whole record costs more than a short block's mix.
+        OscillatorVoices m;
         for (int w = 0; w < width; ++w) {
             const MixSetup& setup = *setups[v + w];
             for (int o = 0; o < setup.used; ++o) {
