@@ -11,10 +11,6 @@ namespace {
 constexpr double kNote0Base = 6.875;                       // three semitones below note 0
 constexpr double kSemitoneExponent = 0.08333333333333333;  // 1/12
 
-double relaxedLoad(const double& value) noexcept {
-    return std::atomic_ref<double>(const_cast<double&>(value)).load(std::memory_order_relaxed);
-}
-
 }  // namespace
 
 static_assert(std::atomic_ref<double>::is_always_lock_free);
@@ -43,14 +39,6 @@ void NoteTables::update() noexcept {
         std::atomic_ref<double>(notePhaseStep[n]).store(k * f, std::memory_order_relaxed);
         f *= a;
     }
-}
-
-double NoteTables::phaseStep(int note) const noexcept {
-    return relaxedLoad(notePhaseStep[static_cast<std::size_t>(std::clamp(note, 0, kNumNotes - 1))]);
-}
-
-double NoteTables::frequency(int note) const noexcept {
-    return relaxedLoad(noteFrequency[static_cast<std::size_t>(std::clamp(note, 0, kNumNotes - 1))]);
 }
 
 double NoteTables::velocityValue(int map, int velocity) const noexcept {

@@ -4,8 +4,10 @@
 // setSampleRate and update run on one non-audio thread at a time (the model's edit lock).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 constexpr int kNumVelocityMaps = 3;
 constexpr int kNumNotes = 128;
@@ -22,11 +24,21 @@ public:
     // Recomputes the note tables from the current rate.
     void update() noexcept;
 
-    double phaseStep(int note) const noexcept;  // cycle units (8192) per sample
-    double frequency(int note) const noexcept;  // Hz
+    // Inline: the oscillators and LFOs of every voice look up once per block.
+    double phaseStep(int note) const noexcept {  // cycle units (8192) per sample
+        return std::atomic_ref<double>(const_cast<double&>(notePhaseStep[clampNote(note)]))
+            .load(std::memory_order_relaxed);
+    }
+    double frequency(int note) const noexcept {  // Hz
+        return std::atomic_ref<double>(const_cast<double&>(noteFrequency[clampNote(note)]))
+            .load(std::memory_order_relaxed);
+    }
     double velocityValue(int map, int velocity) const noexcept;
 
 private:
+    static std::size_t clampNote(int note) noexcept {
+        return static_cast<std::size_t>(std::clamp(note, 0, kNumNotes - 1));
+    }
     std::atomic<float> rate{kDefaultSampleRate};
     std::array<std::array<double, kNumNotes>, kNumVelocityMaps> velocityMap{};
     // Doubles shared with the audio thread are 8-aligned, as whole-value atomic access needs.
