@@ -188,13 +188,15 @@ void Chamberlin12dB::runLanes(Chamberlin12dB* const* filters, const FilterJob* j
     if (end <= begin) {
         return;
     }
-    StateVariableLanes state{};
-    for (int a = 0; a < lanes; ++a) {
-        const Channel* ch = filters[a]->channels;
+    // Filled lane by lane, the lanes past the voices at rest: clearing the whole record first
+    // costs more than a short block's recursion.
+    StateVariableLanes state;
+    for (int a = 0; a < kMaxFilterLanes; ++a) {
+        const Channel* ch = a < lanes ? filters[a]->channels : nullptr;
         for (int c = 0; c < 2; ++c) {
-            state.low[a][c] = ch[c].low;
-            state.high[a][c] = ch[c].high;
-            state.band[a][c] = ch[c].band;
+            state.low[a][c] = ch != nullptr ? ch[c].low : 0.0;
+            state.high[a][c] = ch != nullptr ? ch[c].high : 0.0;
+            state.band[a][c] = ch != nullptr ? ch[c].band : 0.0;
         }
     }
     const int kernelIndex = laneCountIndex(lanes);

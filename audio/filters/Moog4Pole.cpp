@@ -248,13 +248,15 @@ template <int maxLanes, typename Steps>
 void Moog4Pole::runLanes(Moog4Pole* const* filters, const FilterJob* jobs, const Steps* steps,
                          int lanes, int begin, int end) noexcept {
     static_assert(sizeof(LadderStep) == 2 * sizeof(double));
-    LadderLanes state{};
-    for (int a = 0; a < lanes; ++a) {
-        const Channel* ch = filters[a]->channels;
+    // Filled lane by lane, the lanes past the voices at rest: clearing the whole record first
+    // costs more than a short block's recursion.
+    LadderLanes state;
+    for (int a = 0; a < kMaxFilterLanes; ++a) {
+        const Channel* ch = a < lanes ? filters[a]->channels : nullptr;
         for (int c = 0; c < 2; ++c) {
-            state.lastOut[a][c] = ch[c].lastOut;
+            state.lastOut[a][c] = ch != nullptr ? ch[c].lastOut : 0.0;
             for (int s = 0; s < kStages; ++s) {
-                state.stage[a][s][c] = ch[c].stage[s];
+                state.stage[a][s][c] = ch != nullptr ? ch[c].stage[s] : 0.0;
             }
         }
     }
