@@ -113,6 +113,9 @@ void ToneEngine::renderGroup(Tone* const* group, int num, double* outLeft, doubl
         group[a]->beginBlock(frames, routes, master, buffers->lanes[a].tone, buffers->share);
     }
     renderOscillators(group, num);
+    // One set of jobs for every slot and type: each run overwrites the entries it passes on.
+    Audio::Filter* filters[kLanes];
+    Audio::FilterJob jobs[kLanes];
     for (int slot = 0; slot < Tone::kNumFilters; ++slot) {
         // The type is read per voice, and the model may change between two voices' reads.
         bool done[kLanes] = {};
@@ -121,8 +124,6 @@ void ToneEngine::renderGroup(Tone* const* group, int num, double* outLeft, doubl
                 continue;
             }
             const Audio::FilterType type = group[a]->blockFilterType(slot);
-            Audio::Filter* filters[kLanes];
-            Audio::FilterJob jobs[kLanes];
             int same = 0;
             for (int b = a; b < num; ++b) {
                 if (!done[b] && group[b]->blockFilter(slot) != nullptr &&
