@@ -91,7 +91,9 @@ void Lfo::advanceType(int type, int count, double& phase, double rate, double fs
             if (first >= period) {
                 first = 0.0;
             }
-            p = std::fmod(first + (count - 1), period);
+            // Within one period the remainder is the count itself.
+            const double whole = first + (count - 1);
+            p = whole < period ? whole : std::fmod(whole, period);
         } else {
             for (int i = 0; i < count; ++i) {
                 p += 1.0;
