@@ -26,6 +26,7 @@ void Oscillator::start(int noteNumber) noexcept {
     phase = 0.0;
     noisePos = 0;
     tableLength = 0;
+    lastPitch = -1.0;
 }
 
 // Audio thread.
@@ -52,7 +53,12 @@ double Oscillator::detuneFactor(double detune) noexcept {
 // Audio thread. The table set is fetched once per block: a rebuild publishes a new set whole and
 // the old one stays readable until the block ends.
 bool Oscillator::settle(Block& block, const Shared& shared) noexcept {
-    const OscTuning t = tuning(note, shared.pitch);
+    // The octave and semitone are worked out again only when the pitch has changed.
+    if (!(shared.pitch == lastPitch)) {
+        lastPitch = shared.pitch;
+        lastTuning = tuning(note, shared.pitch);
+    }
+    const OscTuning t = lastTuning;
     const int slot = std::clamp(shared.type, 0, kNumSlots - 1);
     block.table = model.octaveTable(slot, std::min(t.octave, kTopOctave));
     block.rule = shared.rule;

@@ -155,6 +155,8 @@ private:
     int tableLength = 0;       // length of the table the phase counts in; 0 before the first block
     double lastDetune = -1.0;  // the detune of the last block (none at first)
     double lastDetuneFactor = 1.0;  // and its factor
+    double lastPitch = -1.0;        // the pitch of the last block (none since the note's start)
+    OscTuning lastTuning{0, 0};     // and the note's octave and semitone at it
     double* out;                    // the voice's shared oscillator buffer
 };
 
