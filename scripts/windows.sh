@@ -74,13 +74,21 @@ build_native() {
           vornalux-host windows_render_compare
 }
 
+# The 32-bit build, the instrument's first target, is built whole with its unit tests; the
+# 64-bit one as it ships (DLL, host, module bench) with the editor-window test, which keeps a
+# CI run on a two-core machine inside its time. VORNALUX_WINDOWS_ALL_TESTS=1 builds and runs
+# the 64-bit unit tests too.
+whole_build() { [[ $1 == i686 || ${VORNALUX_WINDOWS_ALL_TESTS:-0} == 1 ]]; }
+
 build_cross() {
-    local arch=$1
+    local arch=$1 targets=()
+    whole_build "$arch" ||
+        targets=(--target vornalux vornalux-host module_bench bench_patches win32_window_tests)
     cmake -G Ninja -S . -B "$out/$arch" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
           -DVORNALUX_TOOLS_DIR="$native/tools" -DVORNALUX_WINEPREFIX="$WINEPREFIX" \
           -DVORNALUX_WERROR="${VORNALUX_WINDOWS_WERROR:-ON}" -DVORNALUX_BENCH=OFF >/dev/null
-    cmake --build "$out/$arch" -j "$jobs"
+    cmake --build "$out/$arch" -j "$jobs" "${targets[@]}"
 }
 
 start_wine() {
@@ -137,11 +145,13 @@ test_cross() {
     [[ $arch == i686 ]] && bits=32 || bits=64
     local build=$out/$arch dll=$out/$arch/plugin/vornalux.dll host=$out/$arch/host/vornalux-host.exe
 
-    step "$bits-bit tests under wine ($(elapsed))"
-    # A failing test runs once more: wine itself rarely fails to start a program under load
-    # ("ShellExecuteEx failed"); a real fault fails both times. The Linux suite has no reruns.
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 -LE integration \
-          --repeat until-pass:2
+    if whole_build "$arch"; then
+        step "$bits-bit tests under wine ($(elapsed))"
+        # A failing test runs once more: wine itself rarely fails to start a program under load
+        # ("ShellExecuteEx failed"); a real fault fails both times. The Linux suite has none.
+        ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 -LE integration \
+              --repeat until-pass:2
+    fi
 
     step "$bits-bit vornalux-host.exe info, render and validate ($(elapsed))"
     under_wine "$build/info.raw" wine "$host" info "$dll"
@@ -168,6 +178,11 @@ test_cross() {
     WINE=wine bash tests/windows/render_compare.sh "$native/host/vornalux-host" \
         "$native/plugin/vornalux.so" "$host" "$dll" "$native/tests/windows/windows_render_compare" \
         examples/demo.mid "$out/renders/$arch"
+    # The SSE2 kernels on both builds, for a handful of programs: the same bits again.
+    step "$bits-bit renders on the SSE2 kernels against the Linux build ($(elapsed))"
+    VORNALUX_SIMD=sse2 PROGRAMS="0 5 12 20 31" WINE=wine bash tests/windows/render_compare.sh \
+        "$native/host/vornalux-host" "$native/plugin/vornalux.so" "$host" "$dll" \
+        "$native/tests/windows/windows_render_compare" examples/demo.mid "$out/renders/$arch-sse2"
 }
 
 step "packages"

@@ -4,9 +4,9 @@
 # DLL, and compares the renders sample by sample (COMPARE is windows_render_compare); the banks
 # and a program saved by both builds must be the same bytes.
 # Environment: PROGRAMS (default 0..31), JOBS (parallel renders, default nproc),
-# TOLERANCE (largest difference allowed, default 1e-6) and MAX_DIFFERING (samples per render
-# allowed to differ at all, default 100): the builds' libm (sin, exp2, pow) may round a few
-# results differently, which shows as isolated samples a few float steps apart.
+# TOLERANCE (largest difference allowed) and MAX_DIFFERING (samples per render allowed to differ
+# at all), both 0 by default: the engine's maths is its own code on every build, so the renders
+# are the same bits.
 set -euo pipefail
 if (($# != 7)); then
     sed -n '2,10p' "$0" >&2
@@ -15,8 +15,8 @@ fi
 linux_host=$1 linux_module=$2 windows_host=$3 windows_module=$4 compare=$5 song=$6 out=$7
 programs=${PROGRAMS:-$(seq 0 31)}
 jobs=${JOBS:-$(nproc)}
-tolerance=${TOLERANCE:-1e-6}
-max_differing=${MAX_DIFFERING:-100}
+tolerance=${TOLERANCE:-0}
+max_differing=${MAX_DIFFERING:-0}
 wine_cmd=${WINE:-wine}
 mkdir -p "$out"
 
