@@ -75,8 +75,8 @@ build_native() {
 }
 
 # The 32-bit build, the instrument's first target, is built whole with its unit tests; the
-# 64-bit one as it ships (DLL, host, module bench) with the editor-window test, which keeps a
-# CI run on a two-core machine inside its time. VORNALUX_WINDOWS_ALL_TESTS=1 builds and runs
+# 64-bit one as it ships (DLL, host, module bench) with the editor-window test, which spares a
+# small machine a second build of every test. VORNALUX_WINDOWS_ALL_TESTS=1 builds and runs
 # the 64-bit unit tests too.
 whole_build() { [[ $1 == i686 || ${VORNALUX_WINDOWS_ALL_TESTS:-0} == 1 ]]; }
 
