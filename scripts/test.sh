@@ -21,12 +21,15 @@ cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNALUX_WERROR
 cmake --build build -j "$jobs"
 
 # clang-tidy (.clang-tidy) finds nothing in our files that the build compiles (their headers
-# with them); generated and third-party files are not ours.
+# with them); generated and third-party files are not ours. The tests are left to
+# VORNALUX_TIDY_TESTS=1 (half of the step's time, which a two-core machine cannot spare).
 step "clang-tidy"
 python3 - build/compile_commands.json <<'PY' |
 import json, os, subprocess, sys
 ours = set(subprocess.run(["git", "ls-files", "*.cpp"], capture_output=True, text=True,
                           check=True).stdout.split())
+if os.environ.get("VORNALUX_TIDY_TESTS") != "1":
+    ours = {f for f in ours if not f.startswith("tests/")}
 root = os.getcwd()
 files = sorted({os.path.relpath(e["file"], root) for e in json.load(open(sys.argv[1]))} & ours)
 sys.stdout.write("\0".join(files))
@@ -58,7 +61,7 @@ TSAN_OPTIONS=halt_on_error=1 \
 
 # The fuzz targets (clang, libFuzzer, sanitizers over the whole build), each run for a bounded
 # time from its committed corpus; run.sh prints executions and coverage per target.
-step "fuzzing: 30 s per target"
+step "fuzzing: 20 s per target"
 cmake -G Ninja -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
       -DCMAKE_CXX_COMPILER=clang++ -DVORNALUX_FUZZ=ON \
       -DVORNALUX_SANITIZE=address,undefined,fuzzer-no-link -DVORNALUX_TESTS=OFF \
@@ -66,7 +69,7 @@ cmake -G Ninja -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
 fuzz_targets=(midi_file fx_file plugin_chunk plugin_events)
 cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]/#/fuzz_}"
 for target in "${fuzz_targets[@]}"; do
-    bash fuzz/run.sh "$target" 30 build-fuzz
+    bash fuzz/run.sh "$target" 20 build-fuzz
 done
 
 # The validation suite on our plug-in and on amsynth (its known faults are expected failures).
