@@ -89,8 +89,25 @@ assert (export:set_preset ("$wav_preset") and export:run_export (), "export fail
 close_session ()
 LUA
 
+# Ardour 7's headless session aborts now and then on its own (heap faults in its export graph
+# and session teardown, a port registered twice at start-up), with its own Reasonable Synth as
+# much as with ours: a phase killed by a signal runs again, up to five times. A Lua error or a
+# failed check fails at once.
+run_phase() {
+    local phase=$1 attempt status
+    for attempt in 1 2 3 4 5; do
+        [ "$phase" = create ] && rm -rf "$work/session" "$work/out"/*
+        status=0
+        timeout 180 ardour7-lua "$work/$phase.lua" >"$work/$phase.log" 2>&1 || status=$?
+        if [ "$status" -le 128 ] || [ "$status" -ge 160 ]; then return "$status"; fi
+        echo "the $phase session ended on signal $((status - 128)) (attempt $attempt):"
+        grep -v "^\[ERROR\]: Ignored format" "$work/$phase.log" | tail -n 4
+    done
+    return "$status"
+}
+
 for phase in create reload; do
-    timeout 180 ardour7-lua "$work/$phase.lua" >"$work/$phase.log" 2>&1 || {
+    run_phase "$phase" || {
         cat "$work/$phase.log"; echo "FAIL: the $phase session failed"; exit 1; }
     grep -E "^(instrument|reloaded)" "$work/$phase.log" || true
     if grep -q "^Error" "$work/$phase.log"; then cat "$work/$phase.log"; echo "FAIL: $phase"; exit 1; fi
