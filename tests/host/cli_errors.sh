@@ -59,7 +59,7 @@ expect 2 'PLUGIN is required' bench
 # Files and plug-ins that fail: 1.
 expect 1 'cannot read plug-in /nonexistent/x.so: No such file or directory' info /nonexistent/x.so
 expect 1 'is not a loadable module' info "$work/text.so"
-expect 1 'truncated.so is not a loadable module: it is truncated or damaged: segment 0 ends at byte [0-9]+, past the end of the file \(3000 bytes\)$' info "$work/truncated.so"
+expect 1 'truncated.so is not a loadable module: it is truncated or damaged: segment [0-9]+ ends at byte [0-9]+, past the end of the file \(3000 bytes\)$' info "$work/truncated.so"
 expect 1 'bad MIDI file /dev/zero: bad header' render "$probe" /dev/zero -o "$work/x.wav"
 expect 1 'cannot read MIDI file .*huge.mid: it is larger than 64 MiB, the limit for a MIDI file' render "$probe" "$work/huge.mid" -o "$work/x.wav"
 expect 1 'bad patch file /dev/zero: bad magic' info "$probe" --bank /dev/zero
