@@ -165,8 +165,10 @@ void Vornalux::setParameter(VstInt32 index, float value) {
     editorSetParameter(index);
 }
 
+// What plays: a program chunk may carry a finite value outside 0..1, kept as it came so that the
+// chunk reads back byte for byte; the sound and the host both read it held to 0..1.
 float Vornalux::getParameter(VstInt32 index) {
-    return isValidParam(index) ? model->storedParam(index) : 0.0f;
+    return isValidParam(index) ? static_cast<float>(model->param(static_cast<Param>(index))) : 0.0f;
 }
 
 void Vornalux::getParameterName(VstInt32 index, char* text) {
@@ -182,7 +184,7 @@ void Vornalux::getParameterDisplay(VstInt32 index, char* text) {
         const std::string_view entry = choiceText(listOf(index), model->readChoice(index));
         std::snprintf(text, kDisplayCapacity, "%.*s", static_cast<int>(entry.size()), entry.data());
     } else if (isValidParam(index)) {
-        float2string(model->storedParam(index), text, static_cast<VstInt32>(kDisplayCapacity));
+        float2string(getParameter(index), text, static_cast<VstInt32>(kDisplayCapacity));
     } else {
         copyText(text, kErrorText, kShortText);
     }
@@ -192,7 +194,7 @@ bool Vornalux::canParameterBeAutomated(VstInt32 index) { return isValidParam(ind
 
 void Vornalux::editorSetParameter(VstInt32 index) {
     if (editor != nullptr) {
-        static_cast<VornaluxGui*>(editor)->setParameter(index, model->storedParam(index));
+        static_cast<VornaluxGui*>(editor)->setParameter(index, getParameter(index));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "PluginHost.h"
 #include "plugin/Vornalux.h"
@@ -260,6 +261,35 @@ TEST(Parameters, ValuesOutsideTheRangeAreStoredClamped) {
     float stored = 0.0f;
     std::memcpy(&stored, static_cast<char*>(data) + (28 + 4 * 20), 4);
     EXPECT_EQ(stored, 1.0f);
+}
+
+// A program chunk may carry a finite value outside 0..1 (another writer's file): the host reads
+// back what plays, and the chunk still reads back byte for byte.
+TEST(Parameters, ChunkValuesOutsideTheRangeReadBackAsTheyPlay) {
+    PluginHost host;
+    void* data = nullptr;
+    ASSERT_EQ(host.dispatch(effGetChunk, 1, 0, &data), 5164);
+    std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + 5164);
+    const struct {
+        int param;
+        float value;
+        float read;
+        const char* display;
+    } cases[] = {
+        {20, 1.5f, 1.0f, "1.000000"},
+        {33, -0.25f, 0.0f, "0.000000"},
+        {28, 0.5f, 0.5f, "0.500000"},
+    };
+    for (const auto& c : cases) {
+        std::memcpy(chunk.data() + 28 + 4 * c.param, &c.value, 4);
+    }
+    ASSERT_EQ(host.dispatch(effSetChunk, 1, 5164, chunk.data()), 1);
+    for (const auto& c : cases) {
+        EXPECT_EQ(host.param(c.param), c.read) << c.param;
+        EXPECT_EQ(host.paramDisplay(c.param), c.display) << c.param;
+    }
+    ASSERT_EQ(host.dispatch(effGetChunk, 1, 0, &data), 5164);
+    EXPECT_EQ(std::memcmp(data, chunk.data(), 5164), 0);
 }
 
 TEST(Programs, NamesAndSwitching) {
