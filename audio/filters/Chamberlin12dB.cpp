@@ -28,10 +28,10 @@ double Chamberlin12dB::omegaFor(double cutoff, double sampleRate) noexcept {
 
 double Chamberlin12dB::omegaFromPower(double power, double sampleRate) noexcept {
     const double omega = power * kTwoPiThirty / sampleRate;
-    // Below 15360 Hz the top cutoffs put omega past pi, where f = 2 sin(omega) would stop the
+    // Up to 15360 Hz the top cutoffs put omega at or past pi, where f = 2 sin(omega) stops the
     // loop: there the cutoff stops at the Nyquist frequency (omega = pi/2, the largest f), so an
     // open filter stays open.
-    return sampleRate < kTopCutoff && omega > kNyquistOmega ? kNyquistOmega : omega;
+    return sampleRate <= kTopCutoff && omega > kNyquistOmega ? kNyquistOmega : omega;
 }
 
 double Chamberlin12dB::dampingFor(double resonance) noexcept {

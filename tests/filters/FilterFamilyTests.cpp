@@ -154,7 +154,7 @@ class OpenLowPass : public FilterFixture {};
 // cutoffs once froze the state-variable loop (f = 0) and the ladder (k = -1) to silence.
 TEST_F(OpenLowPass, PassesSoundAtEveryRate) {
     for (FilterType type : {FilterType::Chamberlin12dBLP, FilterType::Moog24dBLP}) {
-        for (float rate : {8000.0f, 11025.0f, 16000.0f, 22050.0f, 44100.0f}) {
+        for (float rate : {8000.0f, 11025.0f, 15360.0f, 16000.0f, 22050.0f, 44100.0f}) {
             setSampleRate(rate);
             for (Operation op : kAllOperations) {
                 for (double resonance : {0.0, 1.0}) {
