@@ -203,7 +203,7 @@ void printFigures(const std::vector<ProgramFigures>& bank) {
 //   together add up in phase to four times one hit's peak (+12 dB), while the phrase plays one
 //   hit at a time; a short burst of noise has a peak already some 13 to 16 dB over its loudness,
 //   so no level puts both the phrase within 2 LU of the median and the chord below the ceiling;
-// - Laser Zap, until it is re-voiced: its resonant low-pass rings at every saw edge (a crest of
+// - Laser Zap: its resonant low-pass rings at every saw edge (a crest of
 //   some 13 dB) and a zap lasts a tenth of a second, so one note alone peaks 17 dB over the
 //   phrase's loudness, as far as the whole chord may.
 bool heldByTheCeiling(const std::string& name) {
