@@ -126,6 +126,9 @@ VstIntPtr HostContext::answer(AEffect* effect, VstInt32 opcode, VstInt32 index, 
         return 1;
     case audioMasterGetVendorVersion:
         return kHostVendorVersion;
+    case audioMasterGetCurrentProcessLevel:
+        // Every render of this host runs as fast as it can, never against a clock.
+        return kVstProcessLevelOffline;
     case audioMasterCanDo:
         return hostCanDo(static_cast<const char*>(ptr), static_cast<bool>(windowSizer)) ? 1 : 0;
     case audioMasterSizeWindow: {

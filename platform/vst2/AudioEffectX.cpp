@@ -8,6 +8,12 @@ void AudioEffectX::wantEvents() {
     if (audioMaster != nullptr) audioMaster(&cEffect, audioMasterWantMidi, 0, 1, nullptr, 0.0f);
 }
 
+VstInt32 AudioEffectX::getCurrentProcessLevel() {
+    if (audioMaster == nullptr) return kVstProcessLevelUnknown;
+    return static_cast<VstInt32>(
+        audioMaster(&cEffect, audioMasterGetCurrentProcessLevel, 0, 0, nullptr, 0.0f));
+}
+
 VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                    float opt) {
     auto* text = static_cast<char*>(ptr);

@@ -73,6 +73,9 @@ public:
     void noTail(bool state) { setFlag(effFlagsNoSoundInStop, state); }
     // Asks the host for MIDI.
     void wantEvents();
+    // The host's answer to audioMasterGetCurrentProcessLevel for the calling thread;
+    // kVstProcessLevelUnknown without a host or when it does not say. Any thread.
+    VstInt32 getCurrentProcessLevel();
 
     static constexpr VstInt32 kVstVersion = 2300;
 };

@@ -30,6 +30,7 @@ VstIntPtr VST_CALL PluginHost::callback(AEffect* effect, VstInt32 opcode, VstInt
                            ? static_cast<PluginHost*>(effect->user)
                            : creating;
     if (host == nullptr) return 0;
+    if (opcode == audioMasterGetCurrentProcessLevel) return host->processLevel.load();
     host->calls.push_back({opcode, index, value, opt});
     return opcode == audioMasterVersion ? host->versionAnswer : 0;
 }

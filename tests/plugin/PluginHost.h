@@ -2,6 +2,7 @@
 // through the binary interface, recording what the plug-in asks of the host.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
 
     std::vector<HostCall> calls;  // every callback the instance made, oldest first
     VstIntPtr versionAnswer;
+    // The answer to audioMasterGetCurrentProcessLevel, a question asked from any thread and not
+    // recorded in calls.
+    std::atomic<VstInt32> processLevel{kVstProcessLevelUnknown};
 
 private:
     static VstIntPtr VST_CALL callback(AEffect* effect, VstInt32 opcode, VstInt32 index,
