@@ -19,6 +19,8 @@ SynthModel::Hold::Hold(const SynthModel& model) : model(model) {
     if (model.tables.onAudioThread()) model.lockWaits.fetch_add(1, std::memory_order_relaxed);
     lock = std::unique_lock(model.editMutex);
     model.holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // Every model is made non-const; lockEdit() is const only so that reads can lock too.
+    const_cast<SynthModel&>(model).loadPendingPointsLocked();
 }
 
 SynthModel::Hold::Hold(const SynthModel& model, std::try_to_lock_t) noexcept
@@ -108,6 +110,22 @@ void SynthModel::loadPointsLocked() {
     refreshDisplaySpectrumLocked();
 }
 
+void SynthModel::loadPendingPointsLocked() {
+    const std::uint32_t work =
+        pendingWork.fetch_and(~(kPendingPoints | kPendingClipboard), std::memory_order_seq_cst);
+    if ((work & kPendingClipboard) != 0) pointEditor.forgetClipboard();
+    if ((work & kPendingPoints) != 0) loadPointsLocked();
+}
+
+void SynthModel::reloadPointsLocked(Reload reload) {
+    if (reload == Reload::Now) {
+        pendingWork.fetch_and(~kPendingPoints, std::memory_order_seq_cst);
+        loadPointsLocked();
+    } else {
+        pendingWork.fetch_or(kPendingPoints, std::memory_order_seq_cst);
+    }
+}
+
 void SynthModel::loadPoints() {
     const Hold lock = lockEdit();
     loadPointsLocked();
@@ -115,23 +133,23 @@ void SynthModel::loadPoints() {
 
 void SynthModel::switchProgram(int i) {
     const Hold lock = lockEdit();
-    switchProgramLocked(i);
+    switchProgramLocked(i, Reload::Now);
 }
 
 bool SynthModel::switchProgramIfFree(int i) {
     const Hold lock(*this, std::try_to_lock);
     if (!lock.held()) return false;
-    switchProgramLocked(i);
+    switchProgramLocked(i, tables.onAudioThread() ? Reload::Later : Reload::Now);
     return true;
 }
 
-void SynthModel::switchProgramLocked(int i) {
+void SynthModel::switchProgramLocked(int i, Reload reload) {
     if (i < 0 || i >= kNumPrograms) return;
     const int old = getCurrentProgram();
     if (i == old) return;
     storePointsLocked(old);
     bank.bind(i);
-    loadPointsLocked();
+    reloadPointsLocked(reload);
 }
 
 void SynthModel::setProgramName(const char* name) {
@@ -141,24 +159,30 @@ void SynthModel::setProgramName(const char* name) {
 
 int SynthModel::readChunk(const void* data, std::size_t size, bool isPreset) {
     const Hold lock = lockEdit();
-    return readChunkLocked(data, size, isPreset);
+    return readChunkLocked(data, size, isPreset, Reload::Now);
 }
 
 int SynthModel::readChunkIfFree(const void* data, std::size_t size, bool isPreset) {
     const Hold lock(*this, std::try_to_lock);
-    return lock.held() ? readChunkLocked(data, size, isPreset) : -1;
+    if (!lock.held()) return -1;
+    return readChunkLocked(data, size, isPreset,
+                           tables.onAudioThread() ? Reload::Later : Reload::Now);
 }
 
-int SynthModel::readChunkLocked(const void* data, std::size_t size, bool isPreset) {
+int SynthModel::readChunkLocked(const void* data, std::size_t size, bool isPreset, Reload reload) {
     const ProgramBank::Read read = bank.readChunk(data, size, isPreset);
     if (read == ProgramBank::Read::Refused) return 0;
     if (read == ProgramBank::Read::Old) {
         // The old layout is read over the initial program, which also resets what goes with it.
         writeChoice(index(Param::VisibleWavetable), 0);
-        pointEditor.forgetClipboard();
+        if (reload == Reload::Now) {
+            pointEditor.forgetClipboard();
+        } else {
+            pendingWork.fetch_or(kPendingClipboard, std::memory_order_seq_cst);
+        }
     }
     bank.bind(getCurrentProgram());
-    loadPointsLocked();
+    reloadPointsLocked(reload);
     return 1;
 }
 
@@ -341,7 +365,12 @@ void SynthModel::renderWavetable(int t) {
 }
 
 void SynthModel::storePointsLocked(int i) noexcept {
-    if (i < 0 || i >= kNumPrograms) return;
+    // While a reload is pending the point editor holds an older program's points: the record
+    // is what counts.
+    if (i < 0 || i >= kNumPrograms ||
+        (pendingWork.load(std::memory_order_seq_cst) & kPendingPoints) != 0) {
+        return;
+    }
     for (int t = 0; t < kNumWavetables; ++t) pointEditor.store(t, bank.program(i));
 }
 

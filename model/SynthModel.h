@@ -38,7 +38,9 @@ public:
     SynthModel& operator=(const SynthModel&) = delete;
 
 private:
-    // One hold of the edit lock, which records the holding thread while it lasts.
+    // One hold of the edit lock, which records the holding thread while it lasts. A waiting hold
+    // first loads what a switch or chunk on the audio thread left pending, so that whoever holds
+    // the lock sees the bound program's points in the point editor.
     class Hold {
     public:
         explicit Hold(const SynthModel& model);
@@ -126,7 +128,8 @@ public:
     std::thread::id editLockHolder() const noexcept {
         return holder.load(std::memory_order_relaxed);
     }
-    // Table work that parameter changes on the audio thread left. Any thread.
+    // Table work that parameter changes, program switches and chunk loads on the audio thread
+    // left. Any thread.
     bool hasPendingTableWork() const noexcept {
         return pendingWork.load(std::memory_order_relaxed) != 0;
     }
@@ -157,7 +160,9 @@ public:
     void loadPoints();
     // Switches to program i: stores the edited points, binds and reloads. Out-of-range: nothing.
     void switchProgram(int i);
-    // The same unless another thread holds the edit lock (false then, nothing changed).
+    // The same unless another thread holds the edit lock (false then, nothing changed); on the
+    // audio thread the points, route responses and wavetables of the new program are left
+    // pending (hasPendingTableWork): no allocation, no table build. Any thread.
     bool switchProgramIfFree(int i);
     void setProgramName(const char* name);
     // Any thread: the names are read word by word.
@@ -169,7 +174,8 @@ public:
     }
     // Reads a program or bank chunk; 1 when read, 0 when refused (nothing changed then).
     int readChunk(const void* data, std::size_t size, bool isPreset);
-    // The same unless another thread holds the edit lock (-1 then, nothing changed).
+    // The same unless another thread holds the edit lock (-1 then, nothing changed); on the
+    // audio thread what follows the records is left pending, as for switchProgramIfFree.
     int readChunkIfFree(const void* data, std::size_t size, bool isPreset);
     // Stores the points and returns the program record or the bank as it lies.
     const void* chunkData(bool isPreset, std::size_t& size);
@@ -245,7 +251,17 @@ public:
 
 private:
     // Work an audio-thread parameter change leaves when it cannot run at once.
-    enum PendingWork : std::uint32_t { kPendingMethod = 1u, kPendingSpectrum = 2u };
+    // kPendingPoints: the bound record is newer than the point editor, the route responses and
+    // the wavetables (a switch or chunk load on the audio thread); kPendingClipboard: the
+    // clipboard is to be forgotten (an old-layout chunk).
+    enum PendingWork : std::uint32_t {
+        kPendingMethod = 1u,
+        kPendingSpectrum = 2u,
+        kPendingPoints = 4u,
+        kPendingClipboard = 8u,
+    };
+    // Whether the bound program's points are to be loaded later, or now.
+    enum class Reload { Now, Later };
 
     Hold lockEdit() const { return Hold(*this); }
     bool spectralChoice() const noexcept;
@@ -253,6 +269,8 @@ private:
     // The callers of these hold editMutex.
     void initProgramLocked(int i) noexcept;
     void loadPointsLocked();
+    // Loads what kPendingPoints and kPendingClipboard left, if anything.
+    void loadPendingPointsLocked();
     void storePointsLocked(int i) noexcept;
     Point* insertPointLocked(std::int32_t x, float y, std::int32_t multiplicity);
     void erasePointLocked(const Point* point);
@@ -261,8 +279,10 @@ private:
     void buildTableLocked(int slot) noexcept;
     void refreshDisplaySpectrumLocked() noexcept;
     void settleLocked() noexcept;
-    void switchProgramLocked(int i);
-    int readChunkLocked(const void* data, std::size_t size, bool isPreset);
+    void switchProgramLocked(int i, Reload reload);
+    int readChunkLocked(const void* data, std::size_t size, bool isPreset, Reload reload);
+    // Loads the bound program's points now, or leaves them pending.
+    void reloadPointsLocked(Reload reload);
     // Runs an edit of the edited wavetable that reports whether to render it.
     template <typename EditFn>
     void editPoints(EditFn edit);

@@ -77,15 +77,40 @@ void Vornalux::setTableWork(TableWork by) noexcept {
 }
 
 void Vornalux::leaveTableWork() noexcept {
-    if (tableWork.load() == TableWork::OwnWorker && model->hasPendingTableWork()) wakeWorker();
+    if (tableWork.load() != TableWork::OwnWorker || !model->hasPendingTableWork()) return;
+    if (model->onAudioThread() && patience() == Patience::Wait) {
+        // An offline render gets the tables before its next block, whatever the worker does.
+        try {
+            model->settlePendingTables();
+            return;
+        } catch (...) {
+            // Out of memory: the worker tries again.
+        }
+    }
+    wakeWorker();
+}
+
+Vornalux::Patience Vornalux::patience() {
+    if (!model->onAudioThread()) return Patience::Wait;
+    switch (getCurrentProcessLevel()) {
+    case kVstProcessLevelOffline:
+    case kVstProcessLevelUser:
+        return Patience::Wait;
+    case kVstProcessLevelUnknown:
+        return Patience::ForTheWorker;
+    default:
+        return Patience::None;
+    }
 }
 
 template <typename Attempt>
-bool Vornalux::unlessOthersEdit(Attempt attempt) {
+bool Vornalux::attemptEdit(Patience allowed, Attempt attempt) {
     for (;;) {
         if (attempt()) return true;
+        if (allowed != Patience::ForTheWorker) return false;
         const std::thread::id holder = model->editLockHolder();
         if (holder != std::thread::id{} && holder != tableWorker->threadId()) return false;
+        yields.fetch_add(1, std::memory_order_relaxed);
         std::this_thread::yield();
     }
 }
@@ -212,17 +237,18 @@ VstInt32 Vornalux::getProgram() {
 
 void Vornalux::setProgram(VstInt32 program) {
     const bool valid = program >= 0 && program < kNumPrograms;
-    if (model->onAudioThread() && requestedProgram.load() == kNoProgramRequest) {
+    const Patience allowed = patience();
+    if (allowed != Patience::Wait) {
+        // With the lock free the program switches at once and its wavetables follow from the
+        // worker; while another thread edits (or a switch is already waiting) the worker
+        // switches once the lock is free, and re-sends the values either way.
         const int target = valid ? static_cast<int>(program) : kNoProgramRequest;
-        if (unlessOthersEdit([&] { return model->switchProgramIfFree(target); })) {
+        if (requestedProgram.load() == kNoProgramRequest &&
+            attemptEdit(allowed, [&] { return model->switchProgramIfFree(target); })) {
             syncEditor();
             leaveTableWork();
             return;
         }
-    }
-    if (model->onAudioThread()) {
-        // Another thread edits (or a switch is already waiting): the worker switches once the
-        // lock is free, and re-sends the values either way.
         if (valid) requestedProgram.store(static_cast<int>(program));
         resyncRequested.store(true);
         wakeWorker();
@@ -239,8 +265,9 @@ void Vornalux::switchProgram(VstInt32 program) {
 }
 
 void Vornalux::setProgramName(char* name) {
-    if (model->onAudioThread()) {
-        unlessOthersEdit([&] { return model->setProgramNameIfFree(name); });
+    const Patience allowed = patience();
+    if (allowed != Patience::Wait) {
+        attemptEdit(allowed, [&] { return model->setProgramNameIfFree(name); });
     } else {
         model->setProgramName(name);
     }
@@ -256,10 +283,12 @@ bool Vornalux::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char
 
 VstInt32 Vornalux::getChunk(void** data, bool isPreset) {
     std::size_t size = 0;
-    if (model->onAudioThread()) {
+    const Patience allowed = patience();
+    if (allowed != Patience::Wait) {
+        // 0 while another thread edits.
         const void* chunk = nullptr;
-        unlessOthersEdit(
-            [&] { return (chunk = model->chunkDataIfFree(isPreset, size)) != nullptr; });
+        attemptEdit(allowed,
+                    [&] { return (chunk = model->chunkDataIfFree(isPreset, size)) != nullptr; });
         *data = const_cast<void*>(chunk);
     } else {
         *data = const_cast<void*>(model->chunkData(isPreset, size));
@@ -268,15 +297,18 @@ VstInt32 Vornalux::getChunk(void** data, bool isPreset) {
 }
 
 VstInt32 Vornalux::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
-    if (model->onAudioThread()) {
-        // Refused while another thread edits, rather than waiting for it.
+    const Patience allowed = patience();
+    if (allowed != Patience::Wait) {
+        // Refused while another thread edits, rather than waiting for it; a load's wavetables
+        // follow from the worker.
         int result = 0;
-        if (byteSize > 0 && !unlessOthersEdit([&] {
+        if (byteSize <= 0 || !attemptEdit(allowed, [&] {
                 result = model->readChunkIfFree(data, static_cast<std::size_t>(byteSize), isPreset);
                 return result >= 0;
             })) {
             return 0;
         }
+        if (result == 0) return 0;
         syncEditor();
         leaveTableWork();
         return result;

@@ -81,6 +81,8 @@ public:
     SynthModel& getModel() { return *model; }
     // True once the table worker has done all it was asked; for tests. Any thread.
     bool deferredWorkDone() const noexcept { return workDone.load() == workAsked.load(); }
+    // Times a call on the audio thread yielded while the table worker held the edit lock.
+    std::uint32_t audioThreadYields() const noexcept { return yields.load(); }
 
 private:
     // Decodes the current program's enumerated values into the model's choices and sends every
@@ -93,13 +95,21 @@ private:
     void runDeferredWork();
     // Asks the table worker for a run. Any thread, the audio thread included.
     void wakeWorker() noexcept;
-    // Hands table work the audio thread left to the table worker, unless the caller settles it.
+    // Hands table work the audio thread left to the table worker, unless the caller settles it;
+    // a host that may be waited for has it done at once.
     void leaveTableWork() noexcept;
-    // Runs attempt (an ...IfFree operation of the model) until it gets the edit lock, as long as
-    // the lock is free or held by the table worker, whose runs are short and wait for nobody
-    // while they hold it; false when another thread holds it. Audio thread.
+    // How long a call may wait for the edit lock. Off the thread that renders, or when the host
+    // says it renders offline or calls from its user interface: as long as it takes. On the
+    // thread that renders: never when the host says it renders in real time; for a host that
+    // does not say, only while the table worker holds it (its runs are short and wait for
+    // nobody), so that a host making every call on one thread sees each take effect at once.
+    // On the thread that renders no call builds a table either way.
+    enum class Patience { Wait, ForTheWorker, None };
+    Patience patience();
+    // Runs attempt (an ...IfFree operation of the model) once, or again while the table worker
+    // holds the lock if patience allows; false when it did not get the lock.
     template <typename Attempt>
-    bool unlessOthersEdit(Attempt attempt);
+    bool attemptEdit(Patience allowed, Attempt attempt);
     void render(float** outputs, VstInt32 frames) noexcept;
 
     std::unique_ptr<SynthModel> model;
@@ -114,6 +124,7 @@ private:
     std::atomic<TableWork> tableWork{TableWork::OwnWorker};  // who settles the audio's tables
     std::atomic<std::uint32_t> workAsked{0};                 // worker runs asked for
     std::atomic<std::uint32_t> workDone{0};                  // of them, done
+    std::atomic<std::uint32_t> yields{0};                    // audio-thread waits for the worker
     std::unique_ptr<TableWorker> tableWorker;                // made last, stopped first
     static inline std::atomic<bool> editorFailureForced{false};
 };

@@ -109,6 +109,48 @@ TEST(State, BankWithDamagedInnerTagsGivesLoadablePrograms) {
     EXPECT_EQ(chunkOf(host, false), expected);
 }
 
+// A host rendering in real time switches programs and loads a program chunk on its audio
+// thread: the calls allocate nothing and build no table; the new program's wavetables follow
+// when the table work is settled (here by the caller, as an LV2 host's worker does).
+TEST(State, RealTimeProgramCallsAllocateNothing) {
+    PluginHost host;
+    auto& plugin = *static_cast<Vornalux*>(host.effect()->object);
+    plugin.setTableWork(Vornalux::TableWork::ByCaller);
+    host.processLevel.store(kVstProcessLevelRealtime);
+    host.dispatch(effSetProgram, 0, 18);
+    const std::vector<unsigned char> musicBox = chunkOf(host, true);
+    // The wavetables' levels as a switch made elsewhere builds them.
+    const auto levels = [&plugin] {
+        std::vector<float> all;
+        for (Slot slot : {Slot::Wavetable1, Slot::Wavetable2, Slot::Wavetable3, Slot::Wavetable4}) {
+            const OctaveTable t = plugin.getModel().octaveTable(index(slot), 3);
+            all.insert(all.end(), t.samples, t.samples + t.length);
+        }
+        return all;
+    };
+    const std::vector<float> expected = levels();
+    host.dispatch(effSetProgram, 0, 0);
+    ASSERT_NE(levels(), expected);
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    AEffect* e = host.effect();
+    e->processReplacing(e, nullptr, outputs, 256);  // this thread is now the audio thread
+    {
+        const AllocationCounter::Scope counted;
+        EXPECT_EQ(e->dispatcher(e, effSetProgram, 0, 18, nullptr, 0.0f), 0);
+        e->processReplacing(e, nullptr, outputs, 256);
+        EXPECT_EQ(e->dispatcher(e, effSetChunk, 1, static_cast<VstIntPtr>(musicBox.size()),
+                                const_cast<unsigned char*>(musicBox.data()), 0.0f),
+                  1);
+        EXPECT_EQ(counted.allocations(), 0u);
+    }
+    EXPECT_EQ(plugin.getModel().audioThreadTableBuilds(), 0u);
+    EXPECT_TRUE(plugin.hasPendingTableWork());
+    plugin.settleTableWork();
+    EXPECT_EQ(chunkOf(host, true), musicBox);
+    EXPECT_EQ(levels(), expected);
+}
+
 TEST(State, AudioCallsAllocateNothing) {
     PluginHost host;
     edit(host);

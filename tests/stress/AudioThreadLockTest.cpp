@@ -1,8 +1,9 @@
-// Calls a host makes on the audio thread never wait for the edit lock and never build a table.
-// Parameter changes that rebuild tables ("Interpolation Type", "Visible Wavetable") return at once
-// with their choice stored, and the plug-in's table worker does the rebuild once the lock is
-// free; so does a program switch. Chunk loads are refused there, chunk reads answer 0 while the
-// lock is busy.
+// Calls a host makes on the audio thread never wait for another thread's edit lock and never
+// build a table. Parameter changes that rebuild tables ("Interpolation Type", "Visible
+// Wavetable") return at once with their choice stored, and the plug-in's table worker does the
+// rebuild once the lock is free; so does a program switch, and so do the wavetables of a switch
+// or chunk load made at once. Chunk loads are refused, chunk reads answer 0 while another thread
+// edits. A host that says it renders offline has every call take effect at once, tables built.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -239,6 +240,64 @@ TEST_F(AudioThreadLock, OneThreadHostCallsTakeEffectAtOnce) {
         EXPECT_EQ(host.dispatch(effGetChunk, 1, 0, &data), size) << round;
     }
     EXPECT_EQ(model.audioThreadLockWaits(), 0u);
+    EXPECT_EQ(model.audioThreadTableBuilds(), 0u);
+}
+
+// The program chunk as it lies in the bank now.
+std::vector<unsigned char> presetOf(const PluginHost& host) {
+    void* data = nullptr;
+    const auto size = host.dispatch(effGetChunk, 1, 0, &data);
+    return {static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size};
+}
+
+// A host that says it renders in real time: a switch made at once leaves the new program's
+// points and wavetables to the worker, and what is read back meanwhile is the new program, not
+// the points still in the editor.
+TEST_F(AudioThreadLock, RealTimeHostSwitchLeavesTheWavetablesToTheWorker) {
+    host.dispatch(effSetProgram, 0, 18);  // Music Box: drawn wavetables of its own
+    const std::vector<unsigned char> musicBox = presetOf(host);
+    host.dispatch(effSetProgram, 0, 0);
+    const std::vector<unsigned char> first = presetOf(host);
+    ASSERT_NE(musicBox, first);
+    host.processLevel.store(kVstProcessLevelRealtime);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<unsigned char> during;
+        std::thread audio([&] {
+            renderBlock();
+            host.dispatch(effSetProgram, 0, round % 2 == 0 ? 18 : 0);
+            EXPECT_EQ(host.dispatch(effGetProgram), round % 2 == 0 ? 18 : 0) << round;
+            during = presetOf(host);  // empty while the worker holds the lock
+            renderBlock();
+        });
+        audio.join();
+        ASSERT_TRUE(settled());
+        const std::vector<unsigned char>& expected = round % 2 == 0 ? musicBox : first;
+        if (!during.empty()) EXPECT_EQ(during, expected) << round;
+        EXPECT_EQ(model.getCurrentProgram(), round % 2 == 0 ? 18 : 0) << round;
+        EXPECT_EQ(presetOf(host), expected) << round;
+    }
+    EXPECT_EQ(model.audioThreadTableBuilds(), 0u);
+    EXPECT_EQ(model.audioThreadLockWaits(), 0u);
+    EXPECT_EQ(Stress::pluginOf(host).audioThreadYields(), 0u) << "it waited for the worker";
+}
+
+// A host that says it renders offline makes every call take effect before its next block: an
+// automated "Interpolation Type" rebuilds the tables at once, whatever the worker does.
+TEST_F(AudioThreadLock, OfflineHostCallsAreSettledAtOnce) {
+    host.processLevel.store(kVstProcessLevelOffline);
+    host.setParam(kInterpolationType, 0.0f);  // "none with aliasing"
+    std::thread audio([&] {
+        for (int round = 0; round < 10; ++round) {
+            renderBlock();
+            const bool spectral = round % 2 == 0;
+            host.setParam(kInterpolationType, spectral ? 1.0f : 0.0f);
+            EXPECT_EQ(squareIsAveraged(model), !spectral) << round;
+            host.dispatch(effSetProgram, 0, round % 3);
+            EXPECT_EQ(model.getCurrentProgram(), round % 3) << round;
+        }
+    });
+    audio.join();
+    EXPECT_GT(model.audioThreadTableBuilds(), 0u);
 }
 
 }  // namespace
