@@ -36,8 +36,8 @@ constexpr float kMaxWaveDraw = 3.0f;  // samples beyond this are drawn at it (of
 constexpr CRect kReadoutX{530, 173, 564, 182};
 constexpr CRect kReadoutValue{565, 173, 590, 182};
 constexpr long kHeldState = kAnyButton | kAnyModifier;
-constexpr std::int32_t kSoft = 1;   // multiplicity of a point added by a left press
-constexpr std::int32_t kSharp = 3;  // of one added by a right press; the highest
+constexpr std::int32_t kSoft = 1;                  // multiplicity of a point added by a left press
+constexpr std::int32_t kSharp = kMaxMultiplicity;  // of one added by a right press
 
 CColor markerColour(std::int32_t multiplicity) {
     if (multiplicity <= 1) return Wavetable::kSoftPoint;

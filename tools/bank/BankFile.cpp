@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "tools/bank/ProgramText.h"
@@ -17,11 +18,11 @@ constexpr int kOldNumParams = kNumParams - 1;
 constexpr float kOldMasterVolume = 1.0f;
 
 // Offsets of the current record.
-constexpr std::size_t kNameOffset = 4;
-constexpr std::size_t kParamsOffset = 28;
-constexpr std::size_t kRowsOffset = 236;
-constexpr std::size_t kPointsOffset = 348;
-constexpr std::size_t kCountsOffset = 5148;
+constexpr std::size_t kNameOffset = offsetof(ProgramRecord, name);
+constexpr std::size_t kParamsOffset = offsetof(ProgramRecord, params);
+constexpr std::size_t kRowsOffset = offsetof(ProgramRecord, modRows);
+constexpr std::size_t kPointsOffset = offsetof(ProgramRecord, points);
+constexpr std::size_t kCountsOffset = offsetof(ProgramRecord, pointCounts);
 constexpr std::size_t kWordBytes = 4;  // one parameter, route value or point count
 constexpr std::size_t kPointBytes = 12;
 constexpr std::size_t kRowBytes = kWordBytes * kNumRoutes;         // one row: a value per route
