@@ -272,7 +272,9 @@ TEST_F(AudioThreadLock, RealTimeHostSwitchLeavesTheWavetablesToTheWorker) {
         audio.join();
         ASSERT_TRUE(settled());
         const std::vector<unsigned char>& expected = round % 2 == 0 ? musicBox : first;
-        if (!during.empty()) EXPECT_EQ(during, expected) << round;
+        if (!during.empty()) {
+            EXPECT_EQ(during, expected) << round;
+        }
         EXPECT_EQ(model.getCurrentProgram(), round % 2 == 0 ? 18 : 0) << round;
         EXPECT_EQ(presetOf(host), expected) << round;
     }
