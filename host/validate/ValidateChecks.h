@@ -9,23 +9,39 @@
 #include <string>
 #include <vector>
 
+#include "host/validate/ValidateKnownFaults.h"
+#include "host/validate/ValidateReport.h"
 #include "host/validate/ValidateRig.h"
 #include "host/validate/ValidateStep.h"
 #include "platform/vst2/Vst2Abi.h"
 
 namespace Host {
 
+// Which judgements of sound the checks make. The note-response check decides them before the
+// others run: an instrument that sounds no note in a fresh instance (a sampler with no sample
+// loaded) is not judged for silence, unless it is one known to sound on notes.
+struct SoundJudgements {
+    bool silenceOnNotes = true;  // an instrument that gives no sound on a note fails
+};
+
 struct ValidateTarget {
     std::string path;    // the module
     bool quick = false;  // fewer instances, steps and programs
+    // The table's entry when the plug-in is an instrument known to sound on notes, else null.
+    const KnownInstrument* instrument = nullptr;
+    SoundJudgements judge;
 };
 
 struct CheckOutcome {
-    bool passed = true;
-    std::string detail;  // the reason of a failure, or a remark on a pass
+    CheckStatus status = CheckStatus::Pass;  // Pass, Fail or Skip
+    std::string detail;  // the reason of a failure or a skip, or a remark on a pass
 
-    static CheckOutcome pass(std::string remark = {}) { return {true, std::move(remark)}; }
-    static CheckOutcome fail(std::string reason) { return {false, std::move(reason)}; }
+    static CheckOutcome pass(std::string remark = {}) {
+        return {CheckStatus::Pass, std::move(remark)};
+    }
+    static CheckOutcome fail(std::string reason) { return {CheckStatus::Fail, std::move(reason)}; }
+    static CheckOutcome skip(std::string reason) { return {CheckStatus::Skip, std::move(reason)}; }
+    bool failed() const { return status == CheckStatus::Fail; }
 };
 
 struct ValidateCheck {
@@ -33,8 +49,21 @@ struct ValidateCheck {
     std::function<CheckOutcome(const ValidateTarget&)> run;
 };
 
-// All checks in the order they run.
+// All checks in the order they run (after load and note-response, which the runner runs first).
 std::vector<ValidateCheck> validateChecks();
+
+// The note-response check: how a fresh instance answers a chord. Its outcome, and the judgements
+// of sound that the other checks are to make.
+struct NoteResponse {
+    CheckOutcome outcome;
+    SoundJudgements judge;
+};
+NoteResponse noteResponse(const ValidateTarget& target);
+constexpr const char* kNoteResponseCheck = "note-response";
+// Whether a check judges this rig's silence on notes (an instrument, and not excused by the
+// note-response check), and the remark of a check that did not.
+bool judgesSilence(const ValidateTarget& target, const ValidateRig& rig);
+constexpr const char* kSilenceNotJudged = "silence on notes not judged, see note-response";
 
 // The groups, each appending its checks.
 void addLifecycleChecks(std::vector<ValidateCheck>& checks);

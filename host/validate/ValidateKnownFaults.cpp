@@ -6,6 +6,7 @@ namespace Host {
 
 namespace {
 
+constexpr std::int32_t kVornaluxId = fourCharCode('W', 'm', 't', 'r');
 constexpr std::int32_t kAmsynthId = fourCharCode('a', 'm', 's', 'y');
 constexpr std::int32_t kKarsId = fourCharCode('D', 'K', 'r', 's');
 constexpr std::int32_t kNekobiId = fourCharCode('D', 'N', 'e', 'k');
@@ -80,6 +81,25 @@ const KnownFault* findKnownFault(std::string_view effectName, std::int32_t uniqu
     for (const KnownFault& fault : knownFaults()) {
         if (fault.effectName == effectName && fault.uniqueId == uniqueId && fault.check == check) {
             return &fault;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<KnownInstrument>& knownInstruments() {
+    static const std::vector<KnownInstrument> table = {
+        {"Vornalux", kVornaluxId, "our own instrument: every program sounds on a note"},
+        {"amsynth", kAmsynthId, "amsynth 1.13: a fresh instance's program sounds on a note"},
+        {"Kars", kKarsId, "Kars (DPF): a fresh instance plucks a string on every note"},
+        {"Nekobi", kNekobiId, "Nekobi (DPF): a fresh instance's oscillator plays every note"},
+    };
+    return table;
+}
+
+const KnownInstrument* findKnownInstrument(std::string_view effectName, std::int32_t uniqueId) {
+    for (const KnownInstrument& instrument : knownInstruments()) {
+        if (instrument.effectName == effectName && instrument.uniqueId == uniqueId) {
+            return &instrument;
         }
     }
     return nullptr;

@@ -1,5 +1,6 @@
-// Faults of particular plug-ins that the validation suite knows about: a failed check listed
-// here for the plug-in is reported as an expected failure, with the reason why it fails.
+// What the validation suite knows about particular plug-ins: their faults (a failed check listed
+// here for the plug-in is reported as an expected failure, with the reason why it fails), and the
+// instruments known to sound on notes (whose silence is always judged).
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,18 @@ const std::vector<KnownFault>& knownFaults();
 // The entry for this plug-in and check, or null. Name and ID must both match.
 const KnownFault* findKnownFault(std::string_view effectName, std::int32_t uniqueId,
                                  std::string_view check);
+
+// An instrument known to sound on a note with the state a fresh instance has. Another instrument
+// that sounds no note is taken to need material that no host gives a fresh instance (a sampler's
+// samples), and the checks do not judge its silence; one listed here fails them.
+struct KnownInstrument {
+    std::string_view effectName;  // as effGetEffectName answers
+    std::int32_t uniqueId;        // the record's unique ID
+    std::string_view why;         // what makes it sound
+};
+
+const std::vector<KnownInstrument>& knownInstruments();
+// The entry for this plug-in, or null. Name and ID must both match.
+const KnownInstrument* findKnownInstrument(std::string_view effectName, std::int32_t uniqueId);
 
 }  // namespace Host

@@ -52,11 +52,11 @@ TEST(GuardedBuffer, TextAndTerminator) {
 
 TEST(FaultList, NamesTheFirstThreeAndCountsTheRest) {
     Host::FaultList faults;
-    EXPECT_TRUE(faults.outcome("fine").passed);
+    EXPECT_EQ(faults.outcome("fine").status, Host::CheckStatus::Pass);
     EXPECT_EQ(faults.outcome("fine").detail, "fine");
     for (const char* f : {"one", "two", "three", "four", "five"}) faults.add(f);
     const Host::CheckOutcome outcome = faults.outcome("fine");
-    EXPECT_FALSE(outcome.passed);
+    EXPECT_TRUE(outcome.failed());
     EXPECT_EQ(outcome.detail, "one; two; three (and 2 more)");
 }
 
@@ -105,10 +105,24 @@ TEST(KnownFaults, NameAndIdMustBothMatch) {
     EXPECT_EQ(Host::findKnownFault(any.effectName, kAmsynth, "instances-serial"), nullptr);
 }
 
+TEST(KnownInstruments, OursIsListedAndNameAndIdMustBothMatch) {
+    constexpr VstInt32 kVornalux = fourCharCode('W', 'm', 't', 'r');
+    const Host::KnownInstrument* ours = Host::findKnownInstrument("Vornalux", kVornalux);
+    ASSERT_NE(ours, nullptr);
+    EXPECT_FALSE(ours->why.empty());
+    EXPECT_EQ(Host::findKnownInstrument("Vornalux", kVornalux + 1), nullptr);
+    EXPECT_EQ(Host::findKnownInstrument("Faulty", kVornalux), nullptr);
+    for (const Host::KnownInstrument& instrument : Host::knownInstruments()) {
+        EXPECT_FALSE(instrument.effectName.empty());
+        EXPECT_FALSE(instrument.why.empty()) << instrument.effectName;
+    }
+}
+
 TEST(ValidateChecks, NamesAreUniqueAndLoadComesFirst) {
     std::vector<std::string> names = Host::validateCheckNames();
-    ASSERT_FALSE(names.empty());
+    ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names.front(), "load");
+    EXPECT_EQ(names[1], "note-response");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }

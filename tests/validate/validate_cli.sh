@@ -64,12 +64,15 @@ report = json.load(open(sys.argv[1]))
 checks = report["checks"]
 names = [c["name"] for c in checks]
 assert len(names) == len(set(names)), "duplicate check names"
-for required in ["load", "instances-serial", "instances-parallel", "sample-rate-192000",
-                 "block-size-8192", "state-bank-chunk", "process-vs-replacing"]:
+for required in ["load", "note-response", "instances-serial", "instances-parallel",
+                 "sample-rate-192000", "block-size-8192", "state-bank-chunk",
+                 "process-vs-replacing"]:
     assert required in names, required
+assert checks[1]["name"] == "note-response" and checks[1]["result"] == "pass", checks[1]
 assert report["passed"] == sum(c["result"] == "pass" for c in checks)
 assert report["failed"] == 0 == sum(c["result"] == "fail" for c in checks)
 assert report["effectName"] == "Vornalux" and report["uniqueIdText"] == "Wmtr"
+assert report["skipped"] == 0
 PY
     ;;
 amsynth)

@@ -18,10 +18,13 @@
 //   HANGS           effSetProgram never returns for the last program
 //   AS_AMSYNTH      names itself as amsynth (name and ID) and has INDEX_CRASH's fault
 //   FORGETS_VOLUME  a chunk leaves "Volume" as it was
+//   MUTE_AT_192K    no note sounds at sample rates above 100 kHz
+//   SILENT_AS_VORNALUX  names itself as our own instrument (name and ID) and has SILENT's way
 // and two that are unusual but healthy, which the checks must let pass:
 //   NOISY           each instance starts its voices at a phase of its own, so two fresh
 //                   instances never sound alike
 //   STEPPED         "Volume" plays and is saved in steps of a quarter, though it reads back as set
+//   SILENT          no note sounds, as in a sampler that has no sample loaded
 
 #include <algorithm>
 #include <chrono>
@@ -39,10 +42,17 @@
 
 namespace {
 
+#ifdef FAULT_SILENT_AS_VORNALUX
+#define FAULT_SILENT
+#endif
+
 #ifdef FAULT_AS_AMSYNTH
 #define FAULT_INDEX_CRASH
 constexpr VstInt32 kUniqueId = fourCharCode('a', 'm', 's', 'y');
 constexpr const char* kEffectName = "amsynth";
+#elif defined(FAULT_SILENT_AS_VORNALUX)
+constexpr VstInt32 kUniqueId = fourCharCode('W', 'm', 't', 'r');
+constexpr const char* kEffectName = "Vornalux";
 #else
 constexpr VstInt32 kUniqueId = fourCharCode('F', 'l', 't', 'y');
 constexpr const char* kEffectName = "Faulty";
@@ -57,11 +67,12 @@ constexpr std::size_t kNameSize = 24;
 constexpr VstInt32 kProgramTag = fourCharCode('F', 'l', 'p', 'r');
 constexpr VstInt32 kBankTag = fourCharCode('F', 'l', 'b', 'k');
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kVoiceGain = 0.2;                   // peak of one voice at full volume
-constexpr double kReleaseSeconds = 0.02;             // fade after note-off, at "Release" 0
-constexpr double kReleaseRange = 0.2;                // added seconds at "Release" 1
-[[maybe_unused]] constexpr double kLoudGain = 40.0;  // FAULT_LOUD
-constexpr int kStatusMask = 0xF0;                    // message kind without the channel
+constexpr double kVoiceGain = 0.2;                          // peak of one voice at full volume
+constexpr double kReleaseSeconds = 0.02;                    // fade after note-off, at "Release" 0
+constexpr double kReleaseRange = 0.2;                       // added seconds at "Release" 1
+[[maybe_unused]] constexpr double kLoudGain = 40.0;         // FAULT_LOUD
+[[maybe_unused]] constexpr double kMuteAboveHz = 100000.0;  // FAULT_MUTE_AT_192K
+constexpr int kStatusMask = 0xF0;                           // message kind without the channel
 constexpr int kNoteOn = 0x90;
 constexpr int kNoteOff = 0x80;
 constexpr double kReferenceHz = 440.0;  // note 69
@@ -156,7 +167,13 @@ double voiceSample(Instrument& s, Voice& v) {
     const double tune = 1.0 + (param(s, kTune) - 0.5) * kTuneRange;
     const double frequency =
         kReferenceHz * std::pow(2.0, (v.note - kReferenceNote) / kSemitonesPerOctave) * tune;
-    const double out = std::sin(v.phase) * v.level * kVoiceGain * stepped(param(s, kVolume));
+    double out = std::sin(v.phase) * v.level * kVoiceGain * stepped(param(s, kVolume));
+#ifdef FAULT_SILENT
+    out = 0.0;
+#endif
+#ifdef FAULT_MUTE_AT_192K
+    if (s.rate > kMuteAboveHz) out = 0.0;
+#endif
     v.phase = std::fmod(v.phase + kTwoPi * frequency / s.rate, kTwoPi);
     if (v.released) {
         const double seconds = kReleaseSeconds + kReleaseRange * param(s, kRelease);
