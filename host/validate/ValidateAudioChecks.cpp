@@ -38,7 +38,9 @@ constexpr int kModulationController = 1;
 constexpr int kControllerMiddle = 64;  // a controller value half way
 constexpr int kFirstProgramNote = 55;
 constexpr int kProgramNoteSpan = 24;
-constexpr double kSecondsResponse = 0.25;  // the note-response check's chord, held
+constexpr double kSecondsResponse = 0.25;       // the note-response check's chord, held
+constexpr double kSecondsUnplayed = 1.0;        // rendered first, with no note played
+constexpr double kSecondsUnplayedJudged = 0.5;  // its end, which must be quiet
 
 std::string rateText(double rate) { return std::to_string(static_cast<long>(rate)) + " Hz"; }
 
@@ -191,8 +193,12 @@ CheckOutcome sameFrame(const ValidateTarget& target) {
     const std::size_t end = static_cast<std::size_t>(rig.framesRendered());
     const float stuck = recordedPeak(rig, end - tail, end);
     if (rig.ok() && stuck >= ValidateRig::kAudible) {
-        rig.addFault("still sounding (peak " + formatNumber(stuck) + ") " +
-                     formatNumber(kSecondsQuiet) + " s later: a stuck note");
+        if (target.judge.soundAfterNotes) {
+            rig.addFault("still sounding (peak " + formatNumber(stuck) + ") " +
+                         formatNumber(kSecondsQuiet) + " s later: a stuck note");
+        } else {
+            remark = kSoundAfterNotesNotJudged;
+        }
     }
 
     // Off then on in one frame: the note sounds.
@@ -301,9 +307,19 @@ bool judgesSilence(const ValidateTarget& target, const ValidateRig& rig) {
 
 NoteResponse noteResponse(const ValidateTarget& target) {
     ValidateRig rig(target.path);
-    const auto held = std::llround(kSecondsResponse * RigSettings::kDefaultRate);
+    constexpr double kRate = RigSettings::kDefaultRate;
+    constexpr VstInt32 kBlock = RigSettings::kDefaultBlock;
+    // First with no note played (and silent inputs): a plug-in that sounds then is not driven by
+    // notes. Its start is left out, for a plug-in that settles.
+    rig.setContext("no note played");
+    rig.renderFrames(std::llround((kSecondsUnplayed - kSecondsUnplayedJudged) * kRate), kBlock);
+    rig.resetPeak();
+    rig.renderFrames(std::llround(kSecondsUnplayedJudged * kRate), kBlock);
+    const float unplayed = rig.peak();
     rig.setContext("a chord played");
-    playChord(rig, RigSettings::kDefaultBlock, 0, held, 2 * held);
+    rig.resetPeak();
+    const auto held = std::llround(kSecondsResponse * kRate);
+    playChord(rig, kBlock, 0, held, 2 * held);
     const float played = rig.peak();
 
     NoteResponse response;
@@ -311,26 +327,36 @@ NoteResponse noteResponse(const ValidateTarget& target) {
         response.outcome = CheckOutcome::fail(rig.fault());
         return response;
     }
-    if (!rig.isSynth()) {
-        response.outcome = CheckOutcome::pass("not an instrument: no sound on notes asked for");
-        return response;
-    }
-    if (played >= ValidateRig::kAudible) {
-        response.outcome = CheckOutcome::pass("a chord peaks at " + formatNumber(played));
-        return response;
-    }
-    if (target.instrument) {
-        response.outcome = CheckOutcome::fail(silentText(played) +
-                                              ", from an instrument known to "
-                                              "sound on notes (" +
+    const bool drones = unplayed >= ValidateRig::kAudible;
+    const bool silent = rig.isSynth() && played < ValidateRig::kAudible;
+    const std::string sounding = "sounds with no note played (peak " + formatNumber(unplayed) +
+                                 (rig.effect().numInputs > 0 ? ", inputs silent)" : ")");
+    if (target.instrument && (drones || silent)) {
+        response.outcome = CheckOutcome::fail((drones ? sounding : silentText(played)) +
+                                              ", from an instrument known to sound on notes "
+                                              "only (" +
                                               std::string(target.instrument->why) + ")");
         return response;
     }
-    response.judge.silenceOnNotes = false;
-    response.outcome = CheckOutcome::skip(
-        "a played chord gives no sound (peak " + formatNumber(played) +
-        "), as from an instrument that plays only material it is given (a sampler's samples): "
-        "silence on notes is not judged in the checks that follow");
+    if (drones) {
+        response.judge.soundAfterNotes = false;
+        response.outcome = CheckOutcome::skip(
+            sounding + ", so it is not driven by notes: sound after a note-off is not judged in "
+                       "the checks that follow");
+        return response;
+    }
+    if (silent) {
+        response.judge.silenceOnNotes = false;
+        response.outcome = CheckOutcome::skip(
+            "a played chord gives no sound (peak " + formatNumber(played) +
+            "), as from an instrument that plays only material it is given (a sampler's "
+            "samples): silence on notes is not judged in the checks that follow");
+        return response;
+    }
+    response.outcome = CheckOutcome::pass(
+        rig.isSynth() ? "silent with no note played; a chord peaks at " + formatNumber(played)
+                      : "silent with no note played; not an instrument, so no sound on notes is "
+                        "asked for");
     return response;
 }
 

@@ -19,9 +19,11 @@ namespace Host {
 
 // Which judgements of sound the checks make. The note-response check decides them before the
 // others run: an instrument that sounds no note in a fresh instance (a sampler with no sample
-// loaded) is not judged for silence, unless it is one known to sound on notes.
+// loaded) is not judged for silence, and a plug-in that sounds with no note played (a generator)
+// not for sound after its notes end, unless it is an instrument known to sound on notes only.
 struct SoundJudgements {
-    bool silenceOnNotes = true;  // an instrument that gives no sound on a note fails
+    bool silenceOnNotes = true;   // an instrument that gives no sound on a note fails
+    bool soundAfterNotes = true;  // sound left long after the last note-off fails (a stuck note)
 };
 
 struct ValidateTarget {
@@ -64,6 +66,8 @@ constexpr const char* kNoteResponseCheck = "note-response";
 // note-response check), and the remark of a check that did not.
 bool judgesSilence(const ValidateTarget& target, const ValidateRig& rig);
 constexpr const char* kSilenceNotJudged = "silence on notes not judged, see note-response";
+constexpr const char* kSoundAfterNotesNotJudged =
+    "sound after the note-off not judged, see note-response";
 
 // The groups, each appending its checks.
 void addLifecycleChecks(std::vector<ValidateCheck>& checks);

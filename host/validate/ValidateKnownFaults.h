@@ -22,13 +22,15 @@ const std::vector<KnownFault>& knownFaults();
 const KnownFault* findKnownFault(std::string_view effectName, std::int32_t uniqueId,
                                  std::string_view check);
 
-// An instrument known to sound on a note with the state a fresh instance has. Another instrument
-// that sounds no note is taken to need material that no host gives a fresh instance (a sampler's
-// samples), and the checks do not judge its silence; one listed here fails them.
+// An instrument known to sound on a note, and only on notes, with the state a fresh instance has.
+// Another instrument that sounds no note is taken to need material that no host gives a fresh
+// instance (a sampler's samples), and another plug-in that sounds with no note played to be no
+// instrument driven by notes (a generator): the checks do not judge the silence of the one, nor
+// whether the other falls silent after a note-off. One listed here fails them.
 struct KnownInstrument {
     std::string_view effectName;  // as effGetEffectName answers
     std::int32_t uniqueId;        // the record's unique ID
-    std::string_view why;         // what makes it sound
+    std::string_view why;         // what makes it sound on notes
 };
 
 const std::vector<KnownInstrument>& knownInstruments();

@@ -71,8 +71,8 @@ bool statusOfLetter(const std::string& letter, CheckStatus& status) {
 
 std::string encode(const Message& m) {
     return std::string(1, statusLetter(m.outcome.status)) + "\n" + oneLine(m.effectName) + "\n" +
-           std::to_string(m.uniqueId) + "\n" + (m.judge.silenceOnNotes ? "1" : "0") + "\n" +
-           oneLine(m.outcome.detail);
+           std::to_string(m.uniqueId) + "\n" + (m.judge.silenceOnNotes ? "1" : "0") +
+           (m.judge.soundAfterNotes ? "1" : "0") + "\n" + oneLine(m.outcome.detail);
 }
 
 bool decode(const std::string& text, Message& m) {
@@ -85,7 +85,8 @@ bool decode(const std::string& text, Message& m) {
     std::getline(in, id);
     std::getline(in, judge);
     std::getline(in, m.outcome.detail);
-    m.judge.silenceOnNotes = judge != "0";
+    m.judge.silenceOnNotes = judge.size() != 2 || judge[0] != '0';
+    m.judge.soundAfterNotes = judge.size() != 2 || judge[1] != '0';
     try {
         m.uniqueId = static_cast<std::int32_t>(std::stoll(id));
     } catch (const std::exception&) {

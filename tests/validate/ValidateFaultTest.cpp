@@ -99,13 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Our own instrument is known to sound on notes: silence fails every check that plays.
         FaultCase{"silent_as_vornalux", "note-response",
                   "silent: a played chord gives no sound (peak 0), from an instrument known to "
-                  "sound on notes (our own instrument"},
+                  "sound on notes only (our own instrument"},
         FaultCase{"silent_as_vornalux", "sample-rate-44100", "silent: a played chord"},
         FaultCase{"silent_as_vornalux", "block-size-256", "silent: a played chord"},
         FaultCase{"silent_as_vornalux", "block-longer-than-announced", "silent: a played chord"},
         FaultCase{"silent_as_vornalux", "events-block-edges", "no sound after it"},
         FaultCase{"silent_as_vornalux", "events-same-frame", "no sound"},
-        FaultCase{"silent_as_vornalux", "mains-cycle", "silent when played after resuming"}),
+        FaultCase{"silent_as_vornalux", "mains-cycle", "silent when played after resuming"},
+        // Nor may it sound with no note played.
+        FaultCase{"drones_as_vornalux", "note-response",
+                  "sounds with no note played (peak 0.05), from an instrument known to sound on "
+                  "notes only (our own instrument"},
+        FaultCase{"drones_as_vornalux", "events-same-frame", "a stuck note"}),
     [](const testing::TestParamInfo<FaultCase>& info) {
         std::string name = std::string(info.param.variant) + "_" + info.param.check;
         std::replace(name.begin(), name.end(), '-', '_');
@@ -154,6 +159,29 @@ TEST(ValidateSuite, SilentInstrumentOfAnotherMakerIsNotJudgedForSilence) {
     // The other judgements stay: what it writes into the block is still checked.
     EXPECT_EQ(report.closingLines(),
               std::to_string(report.count(CheckStatus::Pass)) + " passed, 0 failed, 1 skipped\n");
+}
+
+// A plug-in of another maker that sounds with no note played (a generator) is not driven by
+// notes: note-response says so, and sound after a note-off is not judged a stuck note.
+TEST(ValidateSuite, PluginThatSoundsWithoutNotesIsNotJudgedForSoundAfterThem) {
+    const Host::ValidateReport report = validate("drones");
+    EXPECT_EQ(report.count(CheckStatus::Fail), 0) << describe(report);
+    EXPECT_EQ(report.count(CheckStatus::Skip), 1) << describe(report);
+    const CheckResult* response = find(report, "note-response");
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->status, CheckStatus::Skip);
+    EXPECT_NE(response->detail.find("sounds with no note played (peak 0.05)"), std::string::npos)
+        << describe(report);
+    EXPECT_NE(response->detail.find("sound after a note-off is not judged"), std::string::npos);
+    const CheckResult* sameFrame = find(report, "events-same-frame");
+    ASSERT_NE(sameFrame, nullptr);
+    EXPECT_EQ(sameFrame->status, CheckStatus::Pass);
+    EXPECT_EQ(sameFrame->detail, "sound after the note-off not judged, see note-response");
+    // A note-driven instrument that keeps a note sounding is still caught.
+    const Host::ValidateReport stuck = validate("stuck_note", {"note-response"});
+    ASSERT_EQ(stuck.checks.size(), 1u);
+    EXPECT_EQ(stuck.checks[0].status, CheckStatus::Pass) << describe(stuck);
+    EXPECT_EQ(stuck.checks[0].detail.find("sounds with no note"), std::string::npos);
 }
 
 // The judgement that note-response decides is kept when only other checks are asked for.

@@ -20,11 +20,13 @@
 //   FORGETS_VOLUME  a chunk leaves "Volume" as it was
 //   MUTE_AT_192K    no note sounds at sample rates above 100 kHz
 //   SILENT_AS_VORNALUX  names itself as our own instrument (name and ID) and has SILENT's way
+//   DRONES_AS_VORNALUX  names itself as our own instrument and has DRONES' way
 // and two that are unusual but healthy, which the checks must let pass:
 //   NOISY           each instance starts its voices at a phase of its own, so two fresh
 //                   instances never sound alike
 //   STEPPED         "Volume" plays and is saved in steps of a quarter, though it reads back as set
 //   SILENT          no note sounds, as in a sampler that has no sample loaded
+//   DRONES          a quiet tone sounds whether notes play or not, as from a generator
 
 #include <algorithm>
 #include <chrono>
@@ -44,13 +46,18 @@ namespace {
 
 #ifdef FAULT_SILENT_AS_VORNALUX
 #define FAULT_SILENT
+#define FAULT_AS_VORNALUX
+#endif
+#ifdef FAULT_DRONES_AS_VORNALUX
+#define FAULT_DRONES
+#define FAULT_AS_VORNALUX
 #endif
 
 #ifdef FAULT_AS_AMSYNTH
 #define FAULT_INDEX_CRASH
 constexpr VstInt32 kUniqueId = fourCharCode('a', 'm', 's', 'y');
 constexpr const char* kEffectName = "amsynth";
-#elif defined(FAULT_SILENT_AS_VORNALUX)
+#elif defined(FAULT_AS_VORNALUX)
 constexpr VstInt32 kUniqueId = fourCharCode('W', 'm', 't', 'r');
 constexpr const char* kEffectName = "Vornalux";
 #else
@@ -72,7 +79,9 @@ constexpr double kReleaseSeconds = 0.02;                    // fade after note-o
 constexpr double kReleaseRange = 0.2;                       // added seconds at "Release" 1
 [[maybe_unused]] constexpr double kLoudGain = 40.0;         // FAULT_LOUD
 [[maybe_unused]] constexpr double kMuteAboveHz = 100000.0;  // FAULT_MUTE_AT_192K
-constexpr int kStatusMask = 0xF0;                           // message kind without the channel
+[[maybe_unused]] constexpr double kDroneHz = 110.0;         // FAULT_DRONES
+[[maybe_unused]] constexpr double kDroneGain = 0.05;
+constexpr int kStatusMask = 0xF0;  // message kind without the channel
 constexpr int kNoteOn = 0x90;
 constexpr int kNoteOff = 0x80;
 constexpr double kReferenceHz = 440.0;  // note 69
@@ -118,6 +127,7 @@ struct Instrument {
     ProgramChunk programChunk{};
     BankChunk bankChunk{};
     double startPhase = 0.0;  // radians, where every voice starts
+    double dronePhase = 0.0;  // radians (FAULT_DRONES)
 };
 
 #ifdef FAULT_NOISY
@@ -214,6 +224,10 @@ void render(AEffect* e, float** outputs, VstInt32 frames, bool accumulate, doubl
                 sounding = true;
             }
         }
+#ifdef FAULT_DRONES
+        sum += std::sin(s.dronePhase) * kDroneGain;
+        s.dronePhase = std::fmod(s.dronePhase + kTwoPi * kDroneHz / s.rate, kTwoPi);
+#endif
         float sample = static_cast<float>(sum * gain);
 #ifdef FAULT_NAN_AUDIO
         if (sounding && f == frames / 2) sample = std::numeric_limits<float>::quiet_NaN();
