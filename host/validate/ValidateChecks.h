@@ -36,13 +36,19 @@ struct ValidateTarget {
 
 struct CheckOutcome {
     CheckStatus status = CheckStatus::Pass;  // Pass, Fail or Skip
-    std::string detail;  // the reason of a failure or a skip, or a remark on a pass
+    std::string detail;               // the reason of a failure or a skip, or a remark on a pass
+    std::vector<std::string> faults;  // of a failure: every fault found, each in full
 
     static CheckOutcome pass(std::string remark = {}) {
-        return {CheckStatus::Pass, std::move(remark)};
+        return {CheckStatus::Pass, std::move(remark), {}};
     }
-    static CheckOutcome fail(std::string reason) { return {CheckStatus::Fail, std::move(reason)}; }
-    static CheckOutcome skip(std::string reason) { return {CheckStatus::Skip, std::move(reason)}; }
+    static CheckOutcome fail(std::string reason) {
+        std::vector<std::string> faults{reason};
+        return {CheckStatus::Fail, std::move(reason), std::move(faults)};
+    }
+    static CheckOutcome skip(std::string reason) {
+        return {CheckStatus::Skip, std::move(reason), {}};
+    }
     bool failed() const { return status == CheckStatus::Fail; }
 };
 
@@ -76,17 +82,17 @@ void addAudioChecks(std::vector<ValidateCheck>& checks);
 void addStateChecks(std::vector<ValidateCheck>& checks);
 void addProcessChecks(std::vector<ValidateCheck>& checks);
 
-// Collects the faults one check finds; the outcome names the first few and counts the rest.
+// Collects the faults one check finds; the outcome's detail names the first few and counts the
+// rest, its list holds them all.
 class FaultList {
 public:
-    void add(const std::string& fault);
-    bool empty() const { return count == 0; }
+    void add(const std::string& fault) { all.push_back(fault); }
+    bool empty() const { return all.empty(); }
     CheckOutcome outcome(std::string remark = {}) const;
 
 private:
-    static constexpr int kShown = 3;  // faults named in the outcome; the rest are counted
-    std::string shown;
-    int count = 0;
+    static constexpr std::size_t kShown = 3;  // faults named in the detail; the rest are counted
+    std::vector<std::string> all;
 };
 
 // Calls into the plug-in after marking the step; an exception that leaves the plug-in is a fault

@@ -76,6 +76,7 @@ std::string ValidateReport::toJson() const {
     }
     return jsonDocument({{"plugin", jsonText(plugin)},
                          {"effectName", jsonText(effectName)},
+                         {"vendor", jsonText(vendor)},
                          {"uniqueId", uniqueId},
                          {"uniqueIdText", jsonText(fourCharText(uniqueId))},
                          {"checks", results},

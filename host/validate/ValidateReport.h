@@ -23,6 +23,7 @@ struct CheckResult {
 struct ValidateReport {
     std::string plugin;      // the module's path
     std::string effectName;  // as the plug-in names itself (empty when it did not load)
+    std::string vendor;      // as effGetVendorString answers
     std::int32_t uniqueId = 0;
     std::vector<CheckResult> checks;
 

@@ -34,6 +34,7 @@ constexpr const char* kLoadCheck = "load";
 struct Message {
     CheckOutcome outcome;
     std::string effectName;
+    std::string vendor;
     std::int32_t uniqueId = 0;
     SoundJudgements judge;
 };
@@ -69,10 +70,16 @@ bool statusOfLetter(const std::string& letter, CheckStatus& status) {
     return false;
 }
 
+// Status, name, vendor, ID, judgements and detail, a line each, then one line per fault.
 std::string encode(const Message& m) {
-    return std::string(1, statusLetter(m.outcome.status)) + "\n" + oneLine(m.effectName) + "\n" +
-           std::to_string(m.uniqueId) + "\n" + (m.judge.silenceOnNotes ? "1" : "0") +
-           (m.judge.soundAfterNotes ? "1" : "0") + "\n" + oneLine(m.outcome.detail);
+    std::string text = std::string(1, statusLetter(m.outcome.status)) + "\n" +
+                       oneLine(m.effectName) + "\n" + oneLine(m.vendor) + "\n" +
+                       std::to_string(m.uniqueId) + "\n" + (m.judge.silenceOnNotes ? "1" : "0") +
+                       (m.judge.soundAfterNotes ? "1" : "0") + "\n" + oneLine(m.outcome.detail);
+    for (const std::string& fault : m.outcome.faults) {
+        text += "\n" + oneLine(fault);
+    }
+    return text;
 }
 
 bool decode(const std::string& text, Message& m) {
@@ -82,9 +89,16 @@ bool decode(const std::string& text, Message& m) {
         return false;
     }
     std::getline(in, m.effectName);
+    std::getline(in, m.vendor);
     std::getline(in, id);
     std::getline(in, judge);
     std::getline(in, m.outcome.detail);
+    for (std::string fault; std::getline(in, fault);) {
+        m.outcome.faults.push_back(fault);
+    }
+    if (m.outcome.failed() && m.outcome.faults.empty()) {
+        m.outcome.faults.push_back(m.outcome.detail);
+    }
     m.judge.silenceOnNotes = judge.size() != 2 || judge[0] != '0';
     m.judge.soundAfterNotes = judge.size() != 2 || judge[1] != '0';
     try {
@@ -100,6 +114,7 @@ Message loadCheck(const ValidateTarget& target) {
     Plugin plugin(target.path);
     Message m;
     m.effectName = guardedText(plugin, effGetEffectName);
+    m.vendor = guardedText(plugin, effGetVendorString);
     m.uniqueId = plugin.effect().uniqueID;
     const AEffect& e = plugin.effect();
     m.outcome = CheckOutcome::pass(std::to_string(e.numParams) + " parameters, " +
@@ -310,7 +325,9 @@ ValidateReport runValidation(const ValidateOptions& options,
     // known faults.
     const Message loaded = run(loadCheck, target, options);
     report.effectName = loaded.effectName;
+    report.vendor = loaded.vendor;
     report.uniqueId = loaded.uniqueId;
+    const PluginIdentity identity{report.effectName, report.vendor, report.uniqueId};
     if (loaded.outcome.failed()) {
         record({kLoadCheck, CheckStatus::Fail, loaded.outcome.detail});
         return report;
@@ -346,15 +363,16 @@ ValidateReport runValidation(const ValidateOptions& options,
         };
         const CheckOutcome outcome = run(body, target, options).outcome;
         CheckResult result{check.name, outcome.status, outcome.detail};
-        const KnownFault* known = findKnownFault(report.effectName, report.uniqueId, check.name);
+        const KnownFault* known = findKnownFault(identity, check.name, outcome.faults);
         if (outcome.failed()) {
             result.status = known ? CheckStatus::ExpectedFail : CheckStatus::Fail;
             if (known) {
                 result.detail = std::string(known->reason) + " [seen: " + outcome.detail + "]";
             }
         } else if (known && outcome.status == CheckStatus::Pass) {
-            result.detail += std::string(result.detail.empty() ? "" : "; ") +
-                             "a known fault of this plug-in, not seen this time";
+            result.detail += std::string(result.detail.empty() ? "" : "; ") + "a known fault of " +
+                             (known->ofMaker() ? "its maker's plug-ins" : "this plug-in") +
+                             ", not seen this time";
         }
         record(std::move(result));
     }

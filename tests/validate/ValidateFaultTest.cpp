@@ -229,6 +229,26 @@ TEST(ValidateSuite, KnownFaultOfAPluginIsAnExpectedFailure) {
               "1 expected failure (known faults of amsynth)\n2 passed, 0 failed\n");
 }
 
+// A maker's known fault: the variant names DPF's vendor and has the fault of DPF's wrapper, every
+// one of whose five out-of-range answers must reach the runner for the entry to explain them.
+TEST(ValidateSuite, KnownFaultOfAMakerIsAnExpectedFailure) {
+    const Host::ValidateReport report = validate("as_dpf", {"query-program-names", "query-pins"});
+    ASSERT_EQ(report.checks.size(), 2u) << describe(report);
+    EXPECT_EQ(report.vendor, "DISTRHO");
+    const CheckResult* known = find(report, "query-program-names");
+    EXPECT_EQ(known->status, CheckStatus::ExpectedFail) << describe(report);
+    EXPECT_NE(known->detail.find("DPF 1.6's VST 2 wrapper"), std::string::npos);
+    EXPECT_NE(known->detail.find("(and 2 more)]"), std::string::npos) << known->detail;
+    EXPECT_EQ(find(report, "query-pins")->status, CheckStatus::Pass);
+    // The same fault under another vendor is a failure.
+    const Host::ValidateReport other = validate("program_names", {"query-program-names"});
+    ASSERT_EQ(other.checks.size(), 1u);
+    EXPECT_EQ(other.checks[0].status, CheckStatus::Fail) << describe(other);
+    EXPECT_NE(other.checks[0].detail.find("index -1 answers 1 for a program that does not exist"),
+              std::string::npos)
+        << describe(other);
+}
+
 TEST(ValidateSuite, UnloadableModuleFailsTheLoadCheckOnly) {
     Host::ValidateOptions options;
     options.plugin = modulePath("no_such_variant");

@@ -91,7 +91,14 @@ TEST(KnownFaults, EveryEntryNamesARealCheckAndGivesAReason) {
         EXPECT_NE(std::find(names.begin(), names.end(), fault.check), names.end())
             << "no check is named " << fault.check;
         EXPECT_FALSE(fault.reason.empty()) << fault.check;
-        EXPECT_FALSE(fault.effectName.empty()) << fault.check;
+        // Each entry is a plug-in's (name and ID) or a maker's (its vendors and the one fault that
+        // its framework gives all its plug-ins).
+        if (fault.ofMaker()) {
+            EXPECT_FALSE(fault.vendors.empty()) << fault.check;
+            EXPECT_FALSE(fault.faultPattern.empty()) << fault.check;
+        } else {
+            EXPECT_TRUE(fault.vendors.empty()) << fault.effectName;
+        }
     }
 }
 
@@ -99,10 +106,42 @@ TEST(KnownFaults, NameAndIdMustBothMatch) {
     constexpr VstInt32 kAmsynth = fourCharCode('a', 'm', 's', 'y');
     const Host::KnownFault& any = Host::knownFaults().front();
     ASSERT_EQ(any.uniqueId, kAmsynth);
-    EXPECT_EQ(Host::findKnownFault(any.effectName, any.uniqueId, any.check), &any);
-    EXPECT_EQ(Host::findKnownFault("amsynth2", kAmsynth, any.check), nullptr);
-    EXPECT_EQ(Host::findKnownFault(any.effectName, kAmsynth + 1, any.check), nullptr);
-    EXPECT_EQ(Host::findKnownFault(any.effectName, kAmsynth, "instances-serial"), nullptr);
+    const auto find = [](std::string_view name, VstInt32 id, std::string_view check) {
+        return Host::findKnownFault({name, "Nick Dowell", id}, check, {"any fault"});
+    };
+    EXPECT_EQ(find(any.effectName, any.uniqueId, any.check), &any);
+    EXPECT_EQ(find("amsynth2", kAmsynth, any.check), nullptr);
+    EXPECT_EQ(find(any.effectName, kAmsynth + 1, any.check), nullptr);
+    EXPECT_EQ(find(any.effectName, kAmsynth, "instances-serial"), nullptr);
+}
+
+// A maker's entry: any plug-in with one of its vendor strings, but only while every fault the
+// check found is the one the entry names.
+TEST(KnownFaults, MakerEntryExplainsOnlyItsOwnFault) {
+    const std::string missing = "effGetProgramNameIndexed index -1 answers 1 for a program that "
+                                "does not exist";
+    const std::string pastEnd = "effGetProgramNameIndexed index 2147483647 answers 1 for a "
+                                "program that does not exist";
+    const Host::PluginIdentity dpf{"Any Effect", "DISTRHO", 1234};
+    const Host::KnownFault* known =
+        Host::findKnownFault(dpf, "query-program-names", {missing, pastEnd});
+    ASSERT_NE(known, nullptr);
+    EXPECT_TRUE(known->ofMaker());
+    EXPECT_NE(known->reason.find("DPF"), std::string_view::npos);
+    EXPECT_EQ(Host::findKnownFault({"Kars", "falkTX", 1}, "query-program-names", {missing}), known);
+    // Another fault in the same check is not explained.
+    EXPECT_EQ(
+        Host::findKnownFault(dpf, "query-program-names",
+                             {missing, "effGetProgramNameIndexed index 0 left no terminator"}),
+        nullptr);
+    EXPECT_EQ(Host::findKnownFault(dpf, "query-program-names",
+                                   {"crashed: signal 11 (Segmentation fault)"}),
+              nullptr);
+    // Another maker, or another check, is not either.
+    EXPECT_EQ(
+        Host::findKnownFault({"Any Effect", "Test Bench", 1234}, "query-program-names", {missing}),
+        nullptr);
+    EXPECT_EQ(Host::findKnownFault(dpf, "query-parameter-names", {missing}), nullptr);
 }
 
 TEST(KnownInstruments, OursIsListedAndNameAndIdMustBothMatch) {

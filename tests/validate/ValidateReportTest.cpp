@@ -76,6 +76,7 @@ TEST(ValidateReport, JsonCarriesEveryResultAndTheCounts) {
     ValidateReport report;
     report.plugin = "/x/y.so";
     report.effectName = "Name \"quoted\"";
+    report.vendor = "Maker";
     report.uniqueId = 0x576D7472;  // 'Wmtr'
     report.checks = {{"a", CheckStatus::Pass, ""},
                      {"b", CheckStatus::Fail, "why"},
@@ -84,9 +85,10 @@ TEST(ValidateReport, JsonCarriesEveryResultAndTheCounts) {
     const std::string json = report.toJson();
     for (const char* part :
          {"\"plugin\": \"/x/y.so\"", "\"effectName\": \"Name \\\"quoted\\\"\"",
-          "\"uniqueIdText\": \"Wmtr\"", "\"result\": \"pass\"", "\"result\": \"fail\"",
-          "\"result\": \"xfail\"", "\"result\": \"skip\"", "\"detail\": \"why\"", "\"passed\": 1",
-          "\"failed\": 1", "\"expectedFailures\": 1", "\"skipped\": 1"}) {
+          "\"vendor\": \"Maker\"", "\"uniqueIdText\": \"Wmtr\"", "\"result\": \"pass\"",
+          "\"result\": \"fail\"", "\"result\": \"xfail\"", "\"result\": \"skip\"",
+          "\"detail\": \"why\"", "\"passed\": 1", "\"failed\": 1", "\"expectedFailures\": 1",
+          "\"skipped\": 1"}) {
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
     }
 }

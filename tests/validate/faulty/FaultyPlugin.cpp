@@ -21,6 +21,9 @@
 //   MUTE_AT_192K    no note sounds at sample rates above 100 kHz
 //   SILENT_AS_VORNALUX  names itself as our own instrument (name and ID) and has SILENT's way
 //   DRONES_AS_VORNALUX  names itself as our own instrument and has DRONES' way
+//   PROGRAM_NAMES   effGetProgramNameIndexed answers 1, with a name, for programs that do not
+//                   exist
+//   AS_DPF          names DISTRHO as its vendor and has PROGRAM_NAMES' fault, as DPF's do
 // and two that are unusual but healthy, which the checks must let pass:
 //   NOISY           each instance starts its voices at a phase of its own, so two fresh
 //                   instances never sound alike
@@ -47,6 +50,9 @@ namespace {
 #ifdef FAULT_SILENT_AS_VORNALUX
 #define FAULT_SILENT
 #define FAULT_AS_VORNALUX
+#endif
+#ifdef FAULT_AS_DPF
+#define FAULT_PROGRAM_NAMES
 #endif
 #ifdef FAULT_DRONES_AS_VORNALUX
 #define FAULT_DRONES
@@ -347,6 +353,12 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         copyText(ptr, s.programs[s.current].name, kNameSize);
         return 0;
     case effGetProgramNameIndexed:
+#ifdef FAULT_PROGRAM_NAMES
+        if (index < 0 || index >= kPrograms) {
+            copyText(ptr, "Default", kNameSize);
+            return 1;
+        }
+#endif
         if (index < 0 || index >= kPrograms) return 0;
         copyText(ptr, s.programs[index].name, kNameSize);
         return 1;
@@ -415,6 +427,10 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         copyText(ptr, kEffectName, kVstMaxEffectNameLen);
         return 1;
     case effGetVendorString:
+#ifdef FAULT_AS_DPF
+        copyText(ptr, "DISTRHO", kVstMaxVendorStrLen);
+        return 1;
+#endif
         copyText(ptr, "Test Bench", kVstMaxVendorStrLen);
         return 1;
     case effGetProductString:
