@@ -14,7 +14,39 @@ constexpr std::int32_t kAmsynthId = fourCharCode('a', 'm', 's', 'y');
 constexpr std::int32_t kKarsId = fourCharCode('D', 'K', 'r', 's');
 constexpr std::int32_t kNekobiId = fourCharCode('D', 'N', 'e', 'k');
 constexpr std::int32_t kThreeBandEqId = fourCharCode('D', '3', 'E', 'Q');
-constexpr std::int32_t kCompDelayStereoId = fourCharCode('q', 'p', 'w', 'r');
+
+// LSP 1.2.5's plug-ins (lsp-plugins-vst), grouped by the code that fails in them (valgrind shows
+// one place in the library for each group).
+struct LspPlugin {
+    std::string_view effectName;
+    std::int32_t uniqueId;
+};
+constexpr LspPlugin kLspDelayCompensators[] = {
+    {"Delay Compensator Mono", fourCharCode('j', 'a', 'v', '8')},
+    {"Delay Compensator Stereo", fourCharCode('q', 'p', 'w', 'r')},
+    {"Delay Compensator x2 Stereo", fourCharCode('f', 'w', 'd', '3')},
+};
+constexpr LspPlugin kLspSamplers[] = {
+    {"Sampler Mono", fourCharCode('c', 'a', '4', 'r')},
+    {"Sampler Stereo", fourCharCode('k', 'j', 'w', '3')},
+    {"Multi-Sampler x12 Stereo", fourCharCode('c', 'l', 'r', 's')},
+    {"Multi-Sampler x12 DirectOut", fourCharCode('7', 'z', 'k', 'j')},
+    {"Multi-Sampler x24 Stereo", fourCharCode('v', 'i', 's', 'l')},
+    {"Multi-Sampler x24 DirectOut", fourCharCode('v', 'i', 'm', 'j')},
+    {"Multi-Sampler x48 Stereo", fourCharCode('h', 'n', 'j', '4')},
+    {"Multi-Sampler x48 DirectOut", fourCharCode('b', 'l', 'y', 'i')},
+};
+constexpr std::string_view kLspDelayCompensatorOverrun =
+    "blocks of 8192 frames, announced with effSetBlockSize, overrun a buffer of its own "
+    "(valgrind: an invalid write just past a block of 16704 to 16896 bytes, from the same place "
+    "inside lsp-plugins-vst2-1.2.5.so in each delay compensator), and the process crashes or "
+    "aborts";
+constexpr std::string_view kLspSamplerOverrun =
+    "blocks of 8192 frames, announced with effSetBlockSize, overrun a buffer of its own "
+    "(valgrind: an invalid write just past a block of 32768 or 65536 bytes, from the same place "
+    "inside lsp-plugins-vst2-1.2.5.so in each sampler), and the process crashes or aborts";
+// What the check sees of those overruns: the process dies (any other failure stays one).
+constexpr std::string_view kCrashAt8192 = "crashed: signal [0-9]+ \\(.*\\) at: blocks of 8192";
 
 // The vendor strings of the plug-ins that Debian 12 builds with DPF (DISTRHO Plugin Framework)
 // 1.6, package dpf-plugins-vst: DISTRHO's own, falkTX's and his ports of others' plug-ins.
@@ -22,8 +54,8 @@ constexpr std::string_view kDpfVendors[] = {"DISTRHO", "falkTX", "Martin Eastwoo
                                             "Sean Bolton, falkTX", "ndc Plugs"};
 
 KnownFault pluginFault(std::string_view effectName, std::int32_t uniqueId, std::string_view check,
-                       std::string_view reason) {
-    return {effectName, uniqueId, {}, check, reason, {}};
+                       std::string_view reason, std::string_view faultPattern = {}) {
+    return {effectName, uniqueId, {}, check, reason, faultPattern};
 }
 
 KnownFault makerFault(std::span<const std::string_view> vendors, std::string_view check,
@@ -48,11 +80,9 @@ bool explains(const KnownFault& fault, const std::vector<std::string>& faults) {
                        [&](const std::string& f) { return std::regex_match(f, pattern); });
 }
 
-}  // namespace
-
-const std::vector<KnownFault>& knownFaults() {
+std::vector<KnownFault> buildTable() {
     // amsynth 1.13 as Debian ships it (/usr/lib/vst/amsynth_vst.so).
-    static const std::vector<KnownFault> table = {
+    std::vector<KnownFault> table = {
         pluginFault("amsynth", kAmsynthId, "query-parameter-names",
                     "effGetParamName does not check the index: -1 throws an exception out of the "
                     "dispatcher, an index past the last parameter crashes"),
@@ -105,13 +135,23 @@ const std::vector<KnownFault>& knownFaults() {
             "3 Band EQ", kThreeBandEqId, "state-bank-chunk",
             "Low-Mid Freq reads back a value that, set again, moves the crossover by a rounding "
             "step: a restored instance differs from the saved one by about 1e-28 (inaudible)"),
-        // LSP 1.2.5 as Debian 12 ships it (lsp-plugins-vst, /usr/lib/vst/lsp-plugins/).
-        pluginFault(
-            "Delay Compensator Stereo", kCompDelayStereoId, "block-size-8192",
-            "blocks of 8192 frames, announced with effSetBlockSize, overrun a buffer of its own "
-            "(valgrind: an invalid write just past a 16896-byte block inside "
-            "lsp-plugins-vst2-1.2.5.so), and the process crashes or aborts"),
     };
+    // LSP 1.2.5 as Debian 12 ships it (lsp-plugins-vst, /usr/lib/vst/lsp-plugins/).
+    for (const LspPlugin& p : kLspDelayCompensators) {
+        table.push_back(pluginFault(p.effectName, p.uniqueId, "block-size-8192",
+                                    kLspDelayCompensatorOverrun, kCrashAt8192));
+    }
+    for (const LspPlugin& p : kLspSamplers) {
+        table.push_back(pluginFault(p.effectName, p.uniqueId, "block-size-8192", kLspSamplerOverrun,
+                                    kCrashAt8192));
+    }
+    return table;
+}
+
+}  // namespace
+
+const std::vector<KnownFault>& knownFaults() {
+    static const std::vector<KnownFault> table = buildTable();
     return table;
 }
 

@@ -144,6 +144,18 @@ TEST(KnownFaults, MakerEntryExplainsOnlyItsOwnFault) {
     EXPECT_EQ(Host::findKnownFault(dpf, "query-parameter-names", {missing}), nullptr);
 }
 
+// A plug-in's entry with a pattern explains the failure it names, not another of the same check.
+TEST(KnownFaults, PluginEntryWithAPatternExplainsOnlyThatFailure) {
+    const Host::PluginIdentity sampler{"Sampler Mono", "LSP VST", fourCharCode('c', 'a', '4', 'r')};
+    const Host::KnownFault* known = Host::findKnownFault(
+        sampler, "block-size-8192", {"crashed: signal 6 (Aborted) at: blocks of 8192"});
+    ASSERT_NE(known, nullptr);
+    EXPECT_FALSE(known->ofMaker());
+    EXPECT_EQ(Host::findKnownFault(sampler, "block-size-8192",
+                                   {"blocks of 8192: output 0 frame 3 is nan"}),
+              nullptr);
+}
+
 TEST(KnownInstruments, OursIsListedAndNameAndIdMustBothMatch) {
     constexpr VstInt32 kVornalux = fourCharCode('W', 'm', 't', 'r');
     const Host::KnownInstrument* ours = Host::findKnownInstrument("Vornalux", kVornalux);
