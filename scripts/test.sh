@@ -81,15 +81,19 @@ if [[ -f /usr/lib/vst/amsynth_vst.so ]]; then
     HOME=$amsynth_home build/host/vornalux-host validate /usr/lib/vst/amsynth_vst.so
     rm -rf "$amsynth_home"
 fi
-# Debian's DPF instruments and effects and LSP effects (VST 2 builds, installed by
-# install-deps.sh): each passes, with its known faults as expected failures. About 15 s in all.
+# Debian's DPF instruments and effects, LSP effects, LSP's sampler (an instrument that sounds no
+# note until it is given a sample: its silence is not judged) and two plug-ins that sound with no
+# note played (LSP's oscillator, DPF's bitcrusher on silent input: no stuck notes judged). VST 2
+# builds, installed by install-deps.sh: each passes, with its known faults as expected failures.
+# About 12 s in all on two cores, the sampler 3 s of it.
 debian_plugins=(
     /usr/lib/vst/Kars-vst.so /usr/lib/vst/Nekobi-vst.so /usr/lib/vst/MVerb-vst.so
-    /usr/lib/vst/3BandEQ-vst.so /usr/lib/vst/PingPongPan-vst.so
+    /usr/lib/vst/3BandEQ-vst.so /usr/lib/vst/PingPongPan-vst.so /usr/lib/vst/MaBitcrush-vst.so
     /usr/lib/vst/lsp-plugins/art-delay-stereo.so /usr/lib/vst/lsp-plugins/comp-delay-stereo.so
     /usr/lib/vst/lsp-plugins/compressor-stereo.so
     /usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so
     /usr/lib/vst/lsp-plugins/slap-delay-stereo.so
+    /usr/lib/vst/lsp-plugins/sampler-mono.so /usr/lib/vst/lsp-plugins/oscillator-mono.so
 )
 for plugin in "${debian_plugins[@]}"; do
     build/host/vornalux-host validate "$plugin" 2>/dev/null

@@ -116,8 +116,9 @@ int run(int argc, char** argv) {
 
     Host::ValidateOptions validate;
     CLI::App* validateCommand = app.add_subcommand(
-        "validate", "Run a suite of checks on a plug-in: PASS, FAIL or XFAIL (a known fault) per "
-                    "check, then \"N passed, M failed\"; exit status 1 when a check failed");
+        "validate", "Run a suite of checks on a plug-in: PASS, FAIL, XFAIL (a known fault) or SKIP "
+                    "(not judged, and why) per check, then \"N passed, M failed\" (and \", K "
+                    "skipped\"); exit status 1 when a check failed");
     addPluginArgument(*validateCommand, validate.plugin);
     validateCommand->add_flag("--json", validate.json, "Write the report as JSON");
     validateCommand->add_flag("--quick", validate.quick,

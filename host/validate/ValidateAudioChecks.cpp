@@ -1,6 +1,7 @@
-// Checks of the audio path: sample rates, block sizes (and a block longer than announced), events
-// at the edges of a block and several in one frame, parameter sweeps and program switches while
-// notes sound. Every block rendered is checked by the rig (written, finite, below the limit).
+// Checks of the audio path: how a fresh instance answers notes, sample rates, block sizes (and a
+// block longer than announced), events at the edges of a block and several in one frame,
+// parameter sweeps and program switches while notes sound. Every block rendered is checked by the
+// rig (written, finite, below the limit).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,18 +38,40 @@ constexpr int kModulationController = 1;
 constexpr int kControllerMiddle = 64;  // a controller value half way
 constexpr int kFirstProgramNote = 55;
 constexpr int kProgramNoteSpan = 24;
+constexpr double kSecondsResponse = 0.25;       // the note-response check's chord, held
+constexpr double kSecondsUnplayed = 1.0;        // rendered first, with no note played
+constexpr double kSecondsUnplayedJudged = 0.5;  // its end, which must be quiet
 
 std::string rateText(double rate) { return std::to_string(static_cast<long>(rate)) + " Hz"; }
 
-CheckOutcome silentOrFault(ValidateRig& rig, const std::string& remark = {}) {
-    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible) {
-        rig.addFault("silent: a played chord gives no sound (peak " + formatNumber(rig.peak()) +
-                     ")");
+std::string silentText(float peak) {
+    return "silent: a played chord gives no sound (peak " + formatNumber(peak) + ")";
+}
+
+// Whether an instrument whose silence is judged was silent since the rig's peak was last reset;
+// `remark` gains the remark of a check that did not judge it.
+bool silentWhereJudged(const ValidateTarget& target, const ValidateRig& rig, std::string& remark) {
+    if (!rig.ok() || !rig.isSynth() || rig.peak() >= ValidateRig::kAudible) {
+        return false;
+    }
+    if (judgesSilence(target, rig)) {
+        return true;
+    }
+    if (remark.find(kSilenceNotJudged) == std::string::npos) {
+        remark += std::string(remark.empty() ? "" : "; ") + kSilenceNotJudged;
+    }
+    return false;
+}
+
+CheckOutcome silentOrFault(const ValidateTarget& target, ValidateRig& rig) {
+    std::string remark = "peak " + formatNumber(rig.peak());
+    if (silentWhereJudged(target, rig, remark)) {
+        rig.addFault(silentText(rig.peak()));
     }
     if (!rig.ok()) {
         return CheckOutcome::fail(rig.fault());
     }
-    return CheckOutcome::pass(remark.empty() ? "peak " + formatNumber(rig.peak()) : remark);
+    return CheckOutcome::pass(remark);
 }
 
 CheckOutcome sampleRate(const ValidateTarget& target, double rate) {
@@ -57,7 +80,7 @@ CheckOutcome sampleRate(const ValidateTarget& target, double rate) {
     const double seconds = target.quick ? kSecondsPlayedQuick : kSecondsPlayed;
     const auto held = static_cast<std::int64_t>(seconds * rate);
     playChord(rig, kRateCheckBlock, 0, held, 2 * held);
-    return silentOrFault(rig);
+    return silentOrFault(target, rig);
 }
 
 CheckOutcome blockSize(const ValidateTarget& target, VstInt32 block) {
@@ -67,7 +90,7 @@ CheckOutcome blockSize(const ValidateTarget& target, VstInt32 block) {
     const auto held = std::max<std::int64_t>(
         static_cast<std::int64_t>(seconds * RigSettings::kDefaultRate), std::int64_t{2} * block);
     playChord(rig, block, 0, held, 2 * held);
-    return silentOrFault(rig);
+    return silentOrFault(target, rig);
 }
 
 CheckOutcome longerBlocks(const ValidateTarget& target) {
@@ -81,7 +104,7 @@ CheckOutcome longerBlocks(const ValidateTarget& target) {
         rig.chordOff(block / 2);
         rig.render(block);
     }
-    return silentOrFault(rig);
+    return silentOrFault(target, rig);
 }
 
 // Peak of frames [from, to) of output recordings.
@@ -103,12 +126,13 @@ CheckOutcome blockEdges(const ValidateTarget& target) {
     const auto quietBlocks =
         static_cast<int>(kSecondsQuiet * RigSettings::kDefaultRate / kEdgeBlock);
 
+    std::string remark;
     rig.setContext("note on at the first frame");
     rig.noteOn(0, kEdgeNote);
     for (int b = 0; b < 4; ++b) {
         rig.render(kEdgeBlock);
     }
-    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible) {
+    if (silentWhereJudged(target, rig, remark)) {
         rig.addFault("no sound after it");
     }
     rig.setContext("note off at the last frame");
@@ -129,13 +153,12 @@ CheckOutcome blockEdges(const ValidateTarget& target) {
     for (int b = 0; b < 4; ++b) {
         rig.render(kEdgeBlock);
     }
-    if (rig.ok() && rig.isSynth()) {
-        if (rig.peak() < ValidateRig::kAudible) {
-            rig.addFault("no sound in the blocks after it");
-        } else if (before < ValidateRig::kAudible && early >= ValidateRig::kAudible) {
-            rig.addFault("sound (peak " + formatNumber(early) +
-                         ") before the event's frame: deltaFrames not honoured");
-        }
+    if (silentWhereJudged(target, rig, remark)) {
+        rig.addFault("no sound in the blocks after it");
+    } else if (rig.ok() && rig.isSynth() && before < ValidateRig::kAudible &&
+               early >= ValidateRig::kAudible) {
+        rig.addFault("sound (peak " + formatNumber(early) +
+                     ") before the event's frame: deltaFrames not honoured");
     }
     rig.noteOff(0, kEdgeNote);
 
@@ -152,7 +175,7 @@ CheckOutcome blockEdges(const ValidateTarget& target) {
     rig.noteOff(middle, kEdgeNote);
     rig.midi(middle, ValidateRig::kControlChange, kModulationController, 0);
     rig.render(kEdgeBlock);
-    return rig.ok() ? CheckOutcome::pass() : CheckOutcome::fail(rig.fault());
+    return rig.ok() ? CheckOutcome::pass(remark) : CheckOutcome::fail(rig.fault());
 }
 
 CheckOutcome sameFrame(const ValidateTarget& target) {
@@ -161,6 +184,7 @@ CheckOutcome sameFrame(const ValidateTarget& target) {
     const auto quiet = static_cast<std::size_t>(kSecondsQuiet * RigSettings::kDefaultRate);
     const auto tail = static_cast<std::size_t>(kSecondsTail * RigSettings::kDefaultRate);
 
+    std::string remark;
     // On then off in one frame: nothing may keep sounding.
     rig.setContext("note on and off in one frame");
     rig.noteOn(10, kEdgeNote);
@@ -169,8 +193,12 @@ CheckOutcome sameFrame(const ValidateTarget& target) {
     const std::size_t end = static_cast<std::size_t>(rig.framesRendered());
     const float stuck = recordedPeak(rig, end - tail, end);
     if (rig.ok() && stuck >= ValidateRig::kAudible) {
-        rig.addFault("still sounding (peak " + formatNumber(stuck) + ") " +
-                     formatNumber(kSecondsQuiet) + " s later: a stuck note");
+        if (target.judge.soundAfterNotes) {
+            rig.addFault("still sounding (peak " + formatNumber(stuck) + ") " +
+                         formatNumber(kSecondsQuiet) + " s later: a stuck note");
+        } else {
+            remark = kSoundAfterNotesNotJudged;
+        }
     }
 
     // Off then on in one frame: the note sounds.
@@ -179,12 +207,12 @@ CheckOutcome sameFrame(const ValidateTarget& target) {
     rig.noteOn(10, kEdgeNote);
     rig.resetPeak();
     rig.renderFrames(static_cast<std::int64_t>(tail), kEdgeBlock);
-    if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible) {
+    if (silentWhereJudged(target, rig, remark)) {
         rig.addFault("no sound");
     }
     rig.noteOff(0, kEdgeNote);
     rig.renderFrames(static_cast<std::int64_t>(tail), kEdgeBlock);
-    return rig.ok() ? CheckOutcome::pass() : CheckOutcome::fail(rig.fault());
+    return rig.ok() ? CheckOutcome::pass(remark) : CheckOutcome::fail(rig.fault());
 }
 
 CheckOutcome parameterSweep(const ValidateTarget& target) {
@@ -272,6 +300,65 @@ CheckOutcome programSwitch(const ValidateTarget& target) {
 }
 
 }  // namespace
+
+bool judgesSilence(const ValidateTarget& target, const ValidateRig& rig) {
+    return rig.isSynth() && target.judge.silenceOnNotes;
+}
+
+NoteResponse noteResponse(const ValidateTarget& target) {
+    ValidateRig rig(target.path);
+    constexpr double kRate = RigSettings::kDefaultRate;
+    constexpr VstInt32 kBlock = RigSettings::kDefaultBlock;
+    // First with no note played (and silent inputs): a plug-in that sounds then is not driven by
+    // notes. Its start is left out, for a plug-in that settles.
+    rig.setContext("no note played");
+    rig.renderFrames(std::llround((kSecondsUnplayed - kSecondsUnplayedJudged) * kRate), kBlock);
+    rig.resetPeak();
+    rig.renderFrames(std::llround(kSecondsUnplayedJudged * kRate), kBlock);
+    const float unplayed = rig.peak();
+    rig.setContext("a chord played");
+    rig.resetPeak();
+    const auto held = std::llround(kSecondsResponse * kRate);
+    playChord(rig, kBlock, 0, held, 2 * held);
+    const float played = rig.peak();
+
+    NoteResponse response;
+    if (!rig.ok()) {
+        response.outcome = CheckOutcome::fail(rig.fault());
+        return response;
+    }
+    const bool drones = unplayed >= ValidateRig::kAudible;
+    const bool silent = rig.isSynth() && played < ValidateRig::kAudible;
+    const std::string sounding = "sounds with no note played (peak " + formatNumber(unplayed) +
+                                 (rig.effect().numInputs > 0 ? ", inputs silent)" : ")");
+    if (target.instrument && (drones || silent)) {
+        response.outcome = CheckOutcome::fail((drones ? sounding : silentText(played)) +
+                                              ", from an instrument known to sound on notes "
+                                              "only (" +
+                                              std::string(target.instrument->why) + ")");
+        return response;
+    }
+    if (drones) {
+        response.judge.soundAfterNotes = false;
+        response.outcome = CheckOutcome::skip(
+            sounding + ", so it is not driven by notes: sound after a note-off is not judged in "
+                       "the checks that follow");
+        return response;
+    }
+    if (silent) {
+        response.judge.silenceOnNotes = false;
+        response.outcome = CheckOutcome::skip(
+            "a played chord gives no sound (peak " + formatNumber(played) +
+            "), as from an instrument that plays only material it is given (a sampler's "
+            "samples): silence on notes is not judged in the checks that follow");
+        return response;
+    }
+    response.outcome = CheckOutcome::pass(
+        rig.isSynth() ? "silent with no note played; a chord peaks at " + formatNumber(played)
+                      : "silent with no note played; not an instrument, so no sound on notes is "
+                        "asked for");
+    return response;
+}
 
 void addAudioChecks(std::vector<ValidateCheck>& checks) {
     for (double rate : kRates) {

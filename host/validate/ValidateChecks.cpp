@@ -21,21 +21,20 @@ std::vector<ValidateCheck> validateChecks() {
     return checks;
 }
 
-void FaultList::add(const std::string& fault) {
-    if (count++ < kShown) {
-        shown += (shown.empty() ? "" : "; ") + fault;
-    }
-}
-
 CheckOutcome FaultList::outcome(std::string remark) const {
-    if (count == 0) {
+    if (all.empty()) {
         return CheckOutcome::pass(std::move(remark));
     }
-    std::string reason = shown;
-    if (count > kShown) {
-        reason += " (and " + std::to_string(count - kShown) + " more)";
+    std::string reason;
+    for (std::size_t i = 0; i < std::min(all.size(), kShown); ++i) {
+        reason += (i == 0 ? "" : "; ") + all[i];
     }
-    return CheckOutcome::fail(reason);
+    if (all.size() > kShown) {
+        reason += " (and " + std::to_string(all.size() - kShown) + " more)";
+    }
+    CheckOutcome failure = CheckOutcome::fail(reason);
+    failure.faults = all;
+    return failure;
 }
 
 std::vector<VstInt32> probeIndices(VstInt32 count) {

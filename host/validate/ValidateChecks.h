@@ -9,23 +9,47 @@
 #include <string>
 #include <vector>
 
+#include "host/validate/ValidateKnownFaults.h"
+#include "host/validate/ValidateReport.h"
 #include "host/validate/ValidateRig.h"
 #include "host/validate/ValidateStep.h"
 #include "platform/vst2/Vst2Abi.h"
 
 namespace Host {
 
+// Which judgements of sound the checks make. The note-response check decides them before the
+// others run: an instrument that sounds no note in a fresh instance (a sampler with no sample
+// loaded) is not judged for silence, and a plug-in that sounds with no note played (a generator)
+// not for sound after its notes end, unless it is an instrument known to sound on notes only.
+struct SoundJudgements {
+    bool silenceOnNotes = true;   // an instrument that gives no sound on a note fails
+    bool soundAfterNotes = true;  // sound left long after the last note-off fails (a stuck note)
+};
+
 struct ValidateTarget {
     std::string path;    // the module
     bool quick = false;  // fewer instances, steps and programs
+    // The table's entry when the plug-in is an instrument known to sound on notes, else null.
+    const KnownInstrument* instrument = nullptr;
+    SoundJudgements judge;
 };
 
 struct CheckOutcome {
-    bool passed = true;
-    std::string detail;  // the reason of a failure, or a remark on a pass
+    CheckStatus status = CheckStatus::Pass;  // Pass, Fail or Skip
+    std::string detail;               // the reason of a failure or a skip, or a remark on a pass
+    std::vector<std::string> faults;  // of a failure: every fault found, each in full
 
-    static CheckOutcome pass(std::string remark = {}) { return {true, std::move(remark)}; }
-    static CheckOutcome fail(std::string reason) { return {false, std::move(reason)}; }
+    static CheckOutcome pass(std::string remark = {}) {
+        return {CheckStatus::Pass, std::move(remark), {}};
+    }
+    static CheckOutcome fail(std::string reason) {
+        std::vector<std::string> faults{reason};
+        return {CheckStatus::Fail, std::move(reason), std::move(faults)};
+    }
+    static CheckOutcome skip(std::string reason) {
+        return {CheckStatus::Skip, std::move(reason), {}};
+    }
+    bool failed() const { return status == CheckStatus::Fail; }
 };
 
 struct ValidateCheck {
@@ -33,8 +57,23 @@ struct ValidateCheck {
     std::function<CheckOutcome(const ValidateTarget&)> run;
 };
 
-// All checks in the order they run.
+// All checks in the order they run (after load and note-response, which the runner runs first).
 std::vector<ValidateCheck> validateChecks();
+
+// The note-response check: how a fresh instance answers a chord. Its outcome, and the judgements
+// of sound that the other checks are to make.
+struct NoteResponse {
+    CheckOutcome outcome;
+    SoundJudgements judge;
+};
+NoteResponse noteResponse(const ValidateTarget& target);
+constexpr const char* kNoteResponseCheck = "note-response";
+// Whether a check judges this rig's silence on notes (an instrument, and not excused by the
+// note-response check), and the remark of a check that did not.
+bool judgesSilence(const ValidateTarget& target, const ValidateRig& rig);
+constexpr const char* kSilenceNotJudged = "silence on notes not judged, see note-response";
+constexpr const char* kSoundAfterNotesNotJudged =
+    "sound after the note-off not judged, see note-response";
 
 // The groups, each appending its checks.
 void addLifecycleChecks(std::vector<ValidateCheck>& checks);
@@ -43,17 +82,17 @@ void addAudioChecks(std::vector<ValidateCheck>& checks);
 void addStateChecks(std::vector<ValidateCheck>& checks);
 void addProcessChecks(std::vector<ValidateCheck>& checks);
 
-// Collects the faults one check finds; the outcome names the first few and counts the rest.
+// Collects the faults one check finds; the outcome's detail names the first few and counts the
+// rest, its list holds them all.
 class FaultList {
 public:
-    void add(const std::string& fault);
-    bool empty() const { return count == 0; }
+    void add(const std::string& fault) { all.push_back(fault); }
+    bool empty() const { return all.empty(); }
     CheckOutcome outcome(std::string remark = {}) const;
 
 private:
-    static constexpr int kShown = 3;  // faults named in the outcome; the rest are counted
-    std::string shown;
-    int count = 0;
+    static constexpr std::size_t kShown = 3;  // faults named in the detail; the rest are counted
+    std::vector<std::string> all;
 };
 
 // Calls into the plug-in after marking the step; an exception that leaves the plug-in is a fault

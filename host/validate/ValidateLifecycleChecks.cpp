@@ -167,10 +167,15 @@ CheckOutcome mainsCycle(const ValidateTarget& target) {
     rig.resetPeak();
     playChord(rig, kChangedBlock, 0, std::int64_t{kChangedBlock} * 16,
               std::int64_t{kChangedBlock} * 24);
+    std::string remark;
     if (rig.ok() && rig.isSynth() && rig.peak() < ValidateRig::kAudible) {
-        rig.addFault("silent when played after resuming");
+        if (judgesSilence(target, rig)) {
+            rig.addFault("silent when played after resuming");
+        } else {
+            remark = kSilenceNotJudged;
+        }
     }
-    return rig.ok() ? CheckOutcome::pass() : CheckOutcome::fail(rig.fault());
+    return rig.ok() ? CheckOutcome::pass(remark) : CheckOutcome::fail(rig.fault());
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ const char* statusWord(CheckStatus status) {
         return "fail";
     case CheckStatus::ExpectedFail:
         return "xfail";
+    case CheckStatus::Skip:
+        return "skip";
     }
     return "fail";
 }
@@ -37,6 +39,8 @@ std::string resultLine(const CheckResult& result) {
         return "FAIL " + result.name + ": " + result.detail;
     case CheckStatus::ExpectedFail:
         return "XFAIL " + result.name + ": " + result.detail;
+    case CheckStatus::Skip:
+        return "SKIP " + result.name + ": " + result.detail;
     }
     return {};
 }
@@ -56,8 +60,10 @@ std::string ValidateReport::closingLines() const {
         text += std::to_string(expected) + " expected failure" + (expected == 1 ? "" : "s") +
                 " (known faults of " + (effectName.empty() ? "the plug-in" : effectName) + ")\n";
     }
+    const int skipped = count(CheckStatus::Skip);
     text += std::to_string(count(CheckStatus::Pass)) + " passed, " +
-            std::to_string(count(CheckStatus::Fail)) + " failed\n";
+            std::to_string(count(CheckStatus::Fail)) + " failed" +
+            (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : "") + "\n";
     return text;
 }
 
@@ -70,12 +76,14 @@ std::string ValidateReport::toJson() const {
     }
     return jsonDocument({{"plugin", jsonText(plugin)},
                          {"effectName", jsonText(effectName)},
+                         {"vendor", jsonText(vendor)},
                          {"uniqueId", uniqueId},
                          {"uniqueIdText", jsonText(fourCharText(uniqueId))},
                          {"checks", results},
                          {"passed", count(CheckStatus::Pass)},
                          {"failed", count(CheckStatus::Fail)},
-                         {"expectedFailures", count(CheckStatus::ExpectedFail)}});
+                         {"expectedFailures", count(CheckStatus::ExpectedFail)},
+                         {"skipped", count(CheckStatus::Skip)}});
 }
 
 }  // namespace Host

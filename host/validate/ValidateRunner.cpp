@@ -29,11 +29,14 @@ namespace {
 
 constexpr const char* kLoadCheck = "load";
 
-// What a check tells the runner; the identity fields only from the load check.
+// What a check tells the runner; the identity fields only from the load check, the judgements
+// only from the note-response check.
 struct Message {
     CheckOutcome outcome;
     std::string effectName;
+    std::string vendor;
     std::int32_t uniqueId = 0;
+    SoundJudgements judge;
 };
 
 #ifndef _WIN32
@@ -44,21 +47,60 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+char statusLetter(CheckStatus status) {
+    switch (status) {
+    case CheckStatus::Fail:
+    case CheckStatus::ExpectedFail:  // the runner's, never a check's
+        return 'F';
+    case CheckStatus::Skip:
+        return 'S';
+    case CheckStatus::Pass:
+        break;
+    }
+    return 'P';
+}
+
+bool statusOfLetter(const std::string& letter, CheckStatus& status) {
+    if (letter == "P" || letter == "F" || letter == "S") {
+        status = letter == "P"   ? CheckStatus::Pass
+                 : letter == "F" ? CheckStatus::Fail
+                                 : CheckStatus::Skip;
+        return true;
+    }
+    return false;
+}
+
+// Status, name, vendor, ID, judgements and detail, a line each, then one line per fault.
 std::string encode(const Message& m) {
-    return std::string(m.outcome.passed ? "P" : "F") + "\n" + oneLine(m.effectName) + "\n" +
-           std::to_string(m.uniqueId) + "\n" + oneLine(m.outcome.detail);
+    std::string text = std::string(1, statusLetter(m.outcome.status)) + "\n" +
+                       oneLine(m.effectName) + "\n" + oneLine(m.vendor) + "\n" +
+                       std::to_string(m.uniqueId) + "\n" + (m.judge.silenceOnNotes ? "1" : "0") +
+                       (m.judge.soundAfterNotes ? "1" : "0") + "\n" + oneLine(m.outcome.detail);
+    for (const std::string& fault : m.outcome.faults) {
+        text += "\n" + oneLine(fault);
+    }
+    return text;
 }
 
 bool decode(const std::string& text, Message& m) {
     std::istringstream in(text);
-    std::string status, id;
-    if (!std::getline(in, status) || (status != "P" && status != "F")) {
+    std::string status, id, judge;
+    if (!std::getline(in, status) || !statusOfLetter(status, m.outcome.status)) {
         return false;
     }
     std::getline(in, m.effectName);
+    std::getline(in, m.vendor);
     std::getline(in, id);
+    std::getline(in, judge);
     std::getline(in, m.outcome.detail);
-    m.outcome.passed = status == "P";
+    for (std::string fault; std::getline(in, fault);) {
+        m.outcome.faults.push_back(fault);
+    }
+    if (m.outcome.failed() && m.outcome.faults.empty()) {
+        m.outcome.faults.push_back(m.outcome.detail);
+    }
+    m.judge.silenceOnNotes = judge.size() != 2 || judge[0] != '0';
+    m.judge.soundAfterNotes = judge.size() != 2 || judge[1] != '0';
     try {
         m.uniqueId = static_cast<std::int32_t>(std::stoll(id));
     } catch (const std::exception&) {
@@ -72,6 +114,7 @@ Message loadCheck(const ValidateTarget& target) {
     Plugin plugin(target.path);
     Message m;
     m.effectName = guardedText(plugin, effGetEffectName);
+    m.vendor = guardedText(plugin, effGetVendorString);
     m.uniqueId = plugin.effect().uniqueID;
     const AEffect& e = plugin.effect();
     m.outcome = CheckOutcome::pass(std::to_string(e.numParams) + " parameters, " +
@@ -250,7 +293,7 @@ bool selected(const ValidateOptions& options, const std::string& name) {
 }  // namespace
 
 std::vector<std::string> validateCheckNames() {
-    std::vector<std::string> names{kLoadCheck};
+    std::vector<std::string> names{kLoadCheck, kNoteResponseCheck};
     for (const ValidateCheck& check : validateChecks()) {
         names.push_back(check.name);
     }
@@ -266,7 +309,9 @@ ValidateReport runValidation(const ValidateOptions& options,
         }
     }
 
-    const ValidateTarget target{options.plugin, options.quick};
+    ValidateTarget target;
+    target.path = options.plugin;
+    target.quick = options.quick;
     ValidateReport report;
     report.plugin = options.plugin;
     const auto record = [&](CheckResult result) {
@@ -280,13 +325,31 @@ ValidateReport runValidation(const ValidateOptions& options,
     // known faults.
     const Message loaded = run(loadCheck, target, options);
     report.effectName = loaded.effectName;
+    report.vendor = loaded.vendor;
     report.uniqueId = loaded.uniqueId;
-    if (!loaded.outcome.passed) {
+    const PluginIdentity identity{report.effectName, report.vendor, report.uniqueId};
+    if (loaded.outcome.failed()) {
         record({kLoadCheck, CheckStatus::Fail, loaded.outcome.detail});
         return report;
     }
     if (selected(options, kLoadCheck)) {
         record({kLoadCheck, CheckStatus::Pass, loaded.outcome.detail});
+    }
+
+    // How it answers notes decides which judgements of sound the other checks make, so this runs
+    // even when the check itself is not asked for.
+    target.instrument = findKnownInstrument(report.effectName, report.uniqueId);
+    const auto probe = [](const ValidateTarget& t) {
+        NoteResponse response = noteResponse(t);
+        Message m;
+        m.outcome = std::move(response.outcome);
+        m.judge = response.judge;
+        return m;
+    };
+    const Message response = run(probe, target, options);
+    target.judge = response.judge;
+    if (selected(options, kNoteResponseCheck)) {
+        record({kNoteResponseCheck, response.outcome.status, response.outcome.detail});
     }
 
     for (const ValidateCheck& check : validateChecks()) {
@@ -299,16 +362,17 @@ ValidateReport runValidation(const ValidateOptions& options,
             return m;
         };
         const CheckOutcome outcome = run(body, target, options).outcome;
-        CheckResult result{check.name, CheckStatus::Pass, outcome.detail};
-        const KnownFault* known = findKnownFault(report.effectName, report.uniqueId, check.name);
-        if (!outcome.passed) {
+        CheckResult result{check.name, outcome.status, outcome.detail};
+        const KnownFault* known = findKnownFault(identity, check.name, outcome.faults);
+        if (outcome.failed()) {
             result.status = known ? CheckStatus::ExpectedFail : CheckStatus::Fail;
             if (known) {
                 result.detail = std::string(known->reason) + " [seen: " + outcome.detail + "]";
             }
-        } else if (known) {
-            result.detail += std::string(result.detail.empty() ? "" : "; ") +
-                             "a known fault of this plug-in, not seen this time";
+        } else if (known && outcome.status == CheckStatus::Pass) {
+            result.detail += std::string(result.detail.empty() ? "" : "; ") + "a known fault of " +
+                             (known->ofMaker() ? "its maker's plug-ins" : "this plug-in") +
+                             ", not seen this time";
         }
         record(std::move(result));
     }

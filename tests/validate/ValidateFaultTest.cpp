@@ -41,6 +41,9 @@ TEST(ValidateSuite, CleanInstrumentPassesEveryCheck) {
     EXPECT_EQ(report.count(CheckStatus::Fail), 0) << describe(report);
     EXPECT_EQ(report.count(CheckStatus::ExpectedFail), 0) << describe(report);
     EXPECT_EQ(report.effectName, "Faulty");
+    const CheckResult* response = find(report, "note-response");
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->status, CheckStatus::Pass);
     // Its process adds to the outputs, as the older convention has it, and that is said.
     const CheckResult* process = find(report, "process-vs-replacing");
     ASSERT_NE(process, nullptr);
@@ -89,7 +92,25 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"process_half", "process-vs-replacing",
                   "process neither overwrites the outputs nor adds to them"},
         FaultCase{"throws", "query-can-do",
-                  "an exception left the plug-in (canDo is not implemented)"}),
+                  "an exception left the plug-in (canDo is not implemented)"},
+        // It sounds in note-response, so its silence at one rate is a fault.
+        FaultCase{"mute_at_192k", "sample-rate-192000",
+                  "192000 Hz: silent: a played chord gives no sound (peak 0)"},
+        // Our own instrument is known to sound on notes: silence fails every check that plays.
+        FaultCase{"silent_as_vornalux", "note-response",
+                  "silent: a played chord gives no sound (peak 0), from an instrument known to "
+                  "sound on notes only (our own instrument"},
+        FaultCase{"silent_as_vornalux", "sample-rate-44100", "silent: a played chord"},
+        FaultCase{"silent_as_vornalux", "block-size-256", "silent: a played chord"},
+        FaultCase{"silent_as_vornalux", "block-longer-than-announced", "silent: a played chord"},
+        FaultCase{"silent_as_vornalux", "events-block-edges", "no sound after it"},
+        FaultCase{"silent_as_vornalux", "events-same-frame", "no sound"},
+        FaultCase{"silent_as_vornalux", "mains-cycle", "silent when played after resuming"},
+        // Nor may it sound with no note played.
+        FaultCase{"drones_as_vornalux", "note-response",
+                  "sounds with no note played (peak 0.05), from an instrument known to sound on "
+                  "notes only (our own instrument"},
+        FaultCase{"drones_as_vornalux", "events-same-frame", "a stuck note"}),
     [](const testing::TestParamInfo<FaultCase>& info) {
         std::string name = std::string(info.param.variant) + "_" + info.param.check;
         std::replace(name.begin(), name.end(), '-', '_');
@@ -112,6 +133,65 @@ TEST(ValidateSuite, StateChecksPassUnusualButHealthyPlugins) {
                                           "different"),
               std::string::npos)
         << describe(noisy);
+}
+
+// An instrument of another maker that sounds no note in a fresh instance (a sampler with no
+// sample) is not judged for silence: note-response says why, every other check judges the rest.
+TEST(ValidateSuite, SilentInstrumentOfAnotherMakerIsNotJudgedForSilence) {
+    const Host::ValidateReport report = validate("silent");
+    EXPECT_EQ(report.checks.size(), Host::validateCheckNames().size());
+    EXPECT_EQ(report.count(CheckStatus::Fail), 0) << describe(report);
+    EXPECT_EQ(report.count(CheckStatus::Skip), 1) << describe(report);
+    const CheckResult* response = find(report, "note-response");
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->status, CheckStatus::Skip);
+    EXPECT_NE(response->detail.find("a played chord gives no sound (peak 0)"), std::string::npos)
+        << describe(report);
+    EXPECT_NE(response->detail.find("silence on notes is not judged"), std::string::npos);
+    for (const char* name : {"sample-rate-44100", "block-size-64", "block-longer-than-announced",
+                             "events-block-edges", "events-same-frame", "mains-cycle"}) {
+        const CheckResult* result = find(report, name);
+        ASSERT_NE(result, nullptr) << name;
+        EXPECT_EQ(result->status, CheckStatus::Pass) << name;
+        EXPECT_NE(result->detail.find("silence on notes not judged"), std::string::npos)
+            << name << ": " << result->detail;
+    }
+    // The other judgements stay: what it writes into the block is still checked.
+    EXPECT_EQ(report.closingLines(),
+              std::to_string(report.count(CheckStatus::Pass)) + " passed, 0 failed, 1 skipped\n");
+}
+
+// A plug-in of another maker that sounds with no note played (a generator) is not driven by
+// notes: note-response says so, and sound after a note-off is not judged a stuck note.
+TEST(ValidateSuite, PluginThatSoundsWithoutNotesIsNotJudgedForSoundAfterThem) {
+    const Host::ValidateReport report = validate("drones");
+    EXPECT_EQ(report.count(CheckStatus::Fail), 0) << describe(report);
+    EXPECT_EQ(report.count(CheckStatus::Skip), 1) << describe(report);
+    const CheckResult* response = find(report, "note-response");
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->status, CheckStatus::Skip);
+    EXPECT_NE(response->detail.find("sounds with no note played (peak 0.05)"), std::string::npos)
+        << describe(report);
+    EXPECT_NE(response->detail.find("sound after a note-off is not judged"), std::string::npos);
+    const CheckResult* sameFrame = find(report, "events-same-frame");
+    ASSERT_NE(sameFrame, nullptr);
+    EXPECT_EQ(sameFrame->status, CheckStatus::Pass);
+    EXPECT_EQ(sameFrame->detail, "sound after the note-off not judged, see note-response");
+    // A note-driven instrument that keeps a note sounding is still caught.
+    const Host::ValidateReport stuck = validate("stuck_note", {"note-response"});
+    ASSERT_EQ(stuck.checks.size(), 1u);
+    EXPECT_EQ(stuck.checks[0].status, CheckStatus::Pass) << describe(stuck);
+    EXPECT_EQ(stuck.checks[0].detail.find("sounds with no note"), std::string::npos);
+}
+
+// The judgement that note-response decides is kept when only other checks are asked for.
+TEST(ValidateSuite, NoteResponseDecidesEvenWhenNotAskedFor) {
+    const Host::ValidateReport silent = validate("silent", {"sample-rate-44100"});
+    ASSERT_EQ(silent.checks.size(), 1u) << describe(silent);
+    EXPECT_EQ(silent.checks[0].status, CheckStatus::Pass) << describe(silent);
+    const Host::ValidateReport ours = validate("silent_as_vornalux", {"sample-rate-44100"});
+    ASSERT_EQ(ours.checks.size(), 1u) << describe(ours);
+    EXPECT_EQ(ours.checks[0].status, CheckStatus::Fail) << describe(ours);
 }
 
 TEST(ValidateSuite, HangingCallFailsItsCheckAtTheTimeout) {
@@ -147,6 +227,26 @@ TEST(ValidateSuite, KnownFaultOfAPluginIsAnExpectedFailure) {
     EXPECT_EQ(plain->detail.find("known fault"), std::string::npos);
     EXPECT_EQ(report.closingLines(),
               "1 expected failure (known faults of amsynth)\n2 passed, 0 failed\n");
+}
+
+// A maker's known fault: the variant names DPF's vendor and has the fault of DPF's wrapper, every
+// one of whose five out-of-range answers must reach the runner for the entry to explain them.
+TEST(ValidateSuite, KnownFaultOfAMakerIsAnExpectedFailure) {
+    const Host::ValidateReport report = validate("as_dpf", {"query-program-names", "query-pins"});
+    ASSERT_EQ(report.checks.size(), 2u) << describe(report);
+    EXPECT_EQ(report.vendor, "DISTRHO");
+    const CheckResult* known = find(report, "query-program-names");
+    EXPECT_EQ(known->status, CheckStatus::ExpectedFail) << describe(report);
+    EXPECT_NE(known->detail.find("DPF 1.6's VST 2 wrapper"), std::string::npos);
+    EXPECT_NE(known->detail.find("(and 2 more)]"), std::string::npos) << known->detail;
+    EXPECT_EQ(find(report, "query-pins")->status, CheckStatus::Pass);
+    // The same fault under another vendor is a failure.
+    const Host::ValidateReport other = validate("program_names", {"query-program-names"});
+    ASSERT_EQ(other.checks.size(), 1u);
+    EXPECT_EQ(other.checks[0].status, CheckStatus::Fail) << describe(other);
+    EXPECT_NE(other.checks[0].detail.find("index -1 answers 1 for a program that does not exist"),
+              std::string::npos)
+        << describe(other);
 }
 
 TEST(ValidateSuite, UnloadableModuleFailsTheLoadCheckOnly) {

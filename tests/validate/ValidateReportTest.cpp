@@ -32,6 +32,8 @@ TEST(ValidateReport, ResultLinesNameStatusAndDetail) {
          "FAIL block-size-7: output 0 frame 3 is nan"},
         {{"program-range", CheckStatus::ExpectedFail, "no range check"},
          "XFAIL program-range: no range check"},
+        {{"note-response", CheckStatus::Skip, "no note sounded"},
+         "SKIP note-response: no note sounded"},
     };
     for (const auto& c : cases) EXPECT_EQ(Host::resultLine(c.result), c.line);
 }
@@ -61,19 +63,32 @@ TEST(ValidateReport, WithoutExpectedFailuresOnlyTheCount) {
               "1 expected failure (known faults of the plug-in)\n2 passed, 0 failed\n");
 }
 
+TEST(ValidateReport, SkippedChecksAreCountedAfterTheClosingCounts) {
+    ValidateReport report;
+    report.checks = {{"a", CheckStatus::Pass, ""},
+                     {"b", CheckStatus::Skip, "not judged"},
+                     {"c", CheckStatus::Fail, "broken"}};
+    EXPECT_EQ(report.closingLines(), "1 passed, 1 failed, 1 skipped\n");
+    EXPECT_EQ(report.count(CheckStatus::Skip), 1);
+}
+
 TEST(ValidateReport, JsonCarriesEveryResultAndTheCounts) {
     ValidateReport report;
     report.plugin = "/x/y.so";
     report.effectName = "Name \"quoted\"";
+    report.vendor = "Maker";
     report.uniqueId = 0x576D7472;  // 'Wmtr'
     report.checks = {{"a", CheckStatus::Pass, ""},
                      {"b", CheckStatus::Fail, "why"},
-                     {"c", CheckStatus::ExpectedFail, "known"}};
+                     {"c", CheckStatus::ExpectedFail, "known"},
+                     {"d", CheckStatus::Skip, "not judged"}};
     const std::string json = report.toJson();
-    for (const char* part : {"\"plugin\": \"/x/y.so\"", "\"effectName\": \"Name \\\"quoted\\\"\"",
-                             "\"uniqueIdText\": \"Wmtr\"", "\"result\": \"pass\"",
-                             "\"result\": \"fail\"", "\"result\": \"xfail\"", "\"detail\": \"why\"",
-                             "\"passed\": 1", "\"failed\": 1", "\"expectedFailures\": 1"}) {
+    for (const char* part :
+         {"\"plugin\": \"/x/y.so\"", "\"effectName\": \"Name \\\"quoted\\\"\"",
+          "\"vendor\": \"Maker\"", "\"uniqueIdText\": \"Wmtr\"", "\"result\": \"pass\"",
+          "\"result\": \"fail\"", "\"result\": \"xfail\"", "\"result\": \"skip\"",
+          "\"detail\": \"why\"", "\"passed\": 1", "\"failed\": 1", "\"expectedFailures\": 1",
+          "\"skipped\": 1"}) {
         EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
     }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `vornalux-host validate` as a user runs it, one case per call.
 # Usage: validate_cli.sh CASE HOST PLUGIN
-#   passes   the plug-in passes: exit 0, only PASS lines, closing line "N passed, 0 failed"
+#   passes   the plug-in passes: exit 0, only PASS lines (nothing skipped), closing line
+#            "N passed, 0 failed"
 #   json     the same run as JSON: counts agree with the results, nothing failed
 #   amsynth  amsynth passes with its known faults as XFAIL (exit 77 when it is not installed)
 #   fails    a faulty plug-in: FAIL lines, "N passed, M failed" with M > 0, exit 1, one error line
@@ -19,7 +20,7 @@ fail() {
     exit 1
 }
 
-closing_re='^[0-9]+ passed, [0-9]+ failed$'
+closing_re='^[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$'
 
 run() {
     set +e
@@ -32,13 +33,16 @@ run() {
 check_shape() {
     last=$(tail -n 1 "$work/out")
     [[ $last =~ $closing_re ]] || fail "last line is not the closing line: '$last'"
-    result_re='^(PASS [a-z0-9-]+( \(.*\))?|FAIL [a-z0-9-]+: .+|XFAIL [a-z0-9-]+: .+'
+    result_re='^(PASS [a-z0-9-]+( \(.*\))?|(FAIL|XFAIL|SKIP) [a-z0-9-]+: .+'
     result_re+='|[0-9]+ expected failures? \(.*\))$'
     head -n -1 "$work/out" | grep -Ev "$result_re" >"$work/odd" &&
         fail "lines that are no result: $(head -n 3 "$work/odd")"
     passed=$(grep -c '^PASS ' "$work/out" || true)
     failed=$(grep -c '^FAIL ' "$work/out" || true)
-    [[ $last == "$passed passed, $failed failed" ]] || fail "closing line '$last' miscounts"
+    skipped=$(grep -c '^SKIP ' "$work/out" || true)
+    counts="$passed passed, $failed failed"
+    [[ $skipped -eq 0 ]] || counts+=", $skipped skipped"
+    [[ $last == "$counts" ]] || fail "closing line '$last' miscounts"
 }
 
 case $case in
@@ -48,6 +52,7 @@ passes)
     check_shape
     [[ $failed -eq 0 ]] || fail "$failed checks failed"
     grep -q '^XFAIL' "$work/out" && fail "expected failures on our own plug-in"
+    grep -q '^SKIP' "$work/out" && fail "checks not judged on our own plug-in"
     [[ $passed -ge 30 ]] || fail "only $passed checks ran"
     ;;
 json)
@@ -59,12 +64,15 @@ report = json.load(open(sys.argv[1]))
 checks = report["checks"]
 names = [c["name"] for c in checks]
 assert len(names) == len(set(names)), "duplicate check names"
-for required in ["load", "instances-serial", "instances-parallel", "sample-rate-192000",
-                 "block-size-8192", "state-bank-chunk", "process-vs-replacing"]:
+for required in ["load", "note-response", "instances-serial", "instances-parallel",
+                 "sample-rate-192000", "block-size-8192", "state-bank-chunk",
+                 "process-vs-replacing"]:
     assert required in names, required
+assert checks[1]["name"] == "note-response" and checks[1]["result"] == "pass", checks[1]
 assert report["passed"] == sum(c["result"] == "pass" for c in checks)
 assert report["failed"] == 0 == sum(c["result"] == "fail" for c in checks)
 assert report["effectName"] == "Vornalux" and report["uniqueIdText"] == "Wmtr"
+assert report["skipped"] == 0
 PY
     ;;
 amsynth)

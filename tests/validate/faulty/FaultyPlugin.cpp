@@ -18,10 +18,18 @@
 //   HANGS           effSetProgram never returns for the last program
 //   AS_AMSYNTH      names itself as amsynth (name and ID) and has INDEX_CRASH's fault
 //   FORGETS_VOLUME  a chunk leaves "Volume" as it was
+//   MUTE_AT_192K    no note sounds at sample rates above 100 kHz
+//   SILENT_AS_VORNALUX  names itself as our own instrument (name and ID) and has SILENT's way
+//   DRONES_AS_VORNALUX  names itself as our own instrument and has DRONES' way
+//   PROGRAM_NAMES   effGetProgramNameIndexed answers 1, with a name, for programs that do not
+//                   exist
+//   AS_DPF          names DISTRHO as its vendor and has PROGRAM_NAMES' fault, as DPF's do
 // and two that are unusual but healthy, which the checks must let pass:
 //   NOISY           each instance starts its voices at a phase of its own, so two fresh
 //                   instances never sound alike
 //   STEPPED         "Volume" plays and is saved in steps of a quarter, though it reads back as set
+//   SILENT          no note sounds, as in a sampler that has no sample loaded
+//   DRONES          a quiet tone sounds whether notes play or not, as from a generator
 
 #include <algorithm>
 #include <chrono>
@@ -39,10 +47,25 @@
 
 namespace {
 
+#ifdef FAULT_SILENT_AS_VORNALUX
+#define FAULT_SILENT
+#define FAULT_AS_VORNALUX
+#endif
+#ifdef FAULT_AS_DPF
+#define FAULT_PROGRAM_NAMES
+#endif
+#ifdef FAULT_DRONES_AS_VORNALUX
+#define FAULT_DRONES
+#define FAULT_AS_VORNALUX
+#endif
+
 #ifdef FAULT_AS_AMSYNTH
 #define FAULT_INDEX_CRASH
 constexpr VstInt32 kUniqueId = fourCharCode('a', 'm', 's', 'y');
 constexpr const char* kEffectName = "amsynth";
+#elif defined(FAULT_AS_VORNALUX)
+constexpr VstInt32 kUniqueId = fourCharCode('W', 'm', 't', 'r');
+constexpr const char* kEffectName = "Vornalux";
 #else
 constexpr VstInt32 kUniqueId = fourCharCode('F', 'l', 't', 'y');
 constexpr const char* kEffectName = "Faulty";
@@ -57,11 +80,14 @@ constexpr std::size_t kNameSize = 24;
 constexpr VstInt32 kProgramTag = fourCharCode('F', 'l', 'p', 'r');
 constexpr VstInt32 kBankTag = fourCharCode('F', 'l', 'b', 'k');
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kVoiceGain = 0.2;                   // peak of one voice at full volume
-constexpr double kReleaseSeconds = 0.02;             // fade after note-off, at "Release" 0
-constexpr double kReleaseRange = 0.2;                // added seconds at "Release" 1
-[[maybe_unused]] constexpr double kLoudGain = 40.0;  // FAULT_LOUD
-constexpr int kStatusMask = 0xF0;                    // message kind without the channel
+constexpr double kVoiceGain = 0.2;                          // peak of one voice at full volume
+constexpr double kReleaseSeconds = 0.02;                    // fade after note-off, at "Release" 0
+constexpr double kReleaseRange = 0.2;                       // added seconds at "Release" 1
+[[maybe_unused]] constexpr double kLoudGain = 40.0;         // FAULT_LOUD
+[[maybe_unused]] constexpr double kMuteAboveHz = 100000.0;  // FAULT_MUTE_AT_192K
+[[maybe_unused]] constexpr double kDroneHz = 110.0;         // FAULT_DRONES
+[[maybe_unused]] constexpr double kDroneGain = 0.05;
+constexpr int kStatusMask = 0xF0;  // message kind without the channel
 constexpr int kNoteOn = 0x90;
 constexpr int kNoteOff = 0x80;
 constexpr double kReferenceHz = 440.0;  // note 69
@@ -107,6 +133,7 @@ struct Instrument {
     ProgramChunk programChunk{};
     BankChunk bankChunk{};
     double startPhase = 0.0;  // radians, where every voice starts
+    double dronePhase = 0.0;  // radians (FAULT_DRONES)
 };
 
 #ifdef FAULT_NOISY
@@ -156,7 +183,13 @@ double voiceSample(Instrument& s, Voice& v) {
     const double tune = 1.0 + (param(s, kTune) - 0.5) * kTuneRange;
     const double frequency =
         kReferenceHz * std::pow(2.0, (v.note - kReferenceNote) / kSemitonesPerOctave) * tune;
-    const double out = std::sin(v.phase) * v.level * kVoiceGain * stepped(param(s, kVolume));
+    double out = std::sin(v.phase) * v.level * kVoiceGain * stepped(param(s, kVolume));
+#ifdef FAULT_SILENT
+    out = 0.0;
+#endif
+#ifdef FAULT_MUTE_AT_192K
+    if (s.rate > kMuteAboveHz) out = 0.0;
+#endif
     v.phase = std::fmod(v.phase + kTwoPi * frequency / s.rate, kTwoPi);
     if (v.released) {
         const double seconds = kReleaseSeconds + kReleaseRange * param(s, kRelease);
@@ -197,6 +230,10 @@ void render(AEffect* e, float** outputs, VstInt32 frames, bool accumulate, doubl
                 sounding = true;
             }
         }
+#ifdef FAULT_DRONES
+        sum += std::sin(s.dronePhase) * kDroneGain;
+        s.dronePhase = std::fmod(s.dronePhase + kTwoPi * kDroneHz / s.rate, kTwoPi);
+#endif
         float sample = static_cast<float>(sum * gain);
 #ifdef FAULT_NAN_AUDIO
         if (sounding && f == frames / 2) sample = std::numeric_limits<float>::quiet_NaN();
@@ -316,6 +353,12 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         copyText(ptr, s.programs[s.current].name, kNameSize);
         return 0;
     case effGetProgramNameIndexed:
+#ifdef FAULT_PROGRAM_NAMES
+        if (index < 0 || index >= kPrograms) {
+            copyText(ptr, "Default", kNameSize);
+            return 1;
+        }
+#endif
         if (index < 0 || index >= kPrograms) return 0;
         copyText(ptr, s.programs[index].name, kNameSize);
         return 1;
@@ -384,6 +427,10 @@ VstIntPtr VST_CALL dispatcher(AEffect* e, VstInt32 opcode, VstInt32 index, VstIn
         copyText(ptr, kEffectName, kVstMaxEffectNameLen);
         return 1;
     case effGetVendorString:
+#ifdef FAULT_AS_DPF
+        copyText(ptr, "DISTRHO", kVstMaxVendorStrLen);
+        return 1;
+#endif
         copyText(ptr, "Test Bench", kVstMaxVendorStrLen);
         return 1;
     case effGetProductString:
