@@ -6,7 +6,7 @@ set -euo pipefail
 kind=${1:-build}
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev nlohmann-json3-dev libsndfile1-dev libebur128-dev libcairo2-dev libx11-dev
-          fonts-urw-base35 lv2-dev)
+          fonts-urw-base35 lv2-dev libserd-dev)
 if [[ $kind == test ]]; then
     packages+=(clang clang-format clang-tidy libclang-rt-14-dev libfftw3-dev amsynth ardour python3
                xvfb xauth xdotool imagemagick liblilv-dev lilv-utils sordi jalv jackd2 dpf-plugins-vst

@@ -110,6 +110,20 @@ bool loudnessAvailable() {
 #endif
 }
 
+bool convertAvailable() {
+#ifdef VORNALUX_HAVE_SERD
+    return true;
+#else
+    return false;
+#endif
+}
+
+#ifndef VORNALUX_HAVE_SERD
+void runConvert(const ConvertOptions& /*options*/, std::ostream& /*out*/) {
+    throw UsageError(kConvertMissing);
+}
+#endif
+
 void runInfo(const InfoOptions& options, std::ostream& out) {
     Plugin plugin(options.plugin);
     if (!options.bank.empty()) {

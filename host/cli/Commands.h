@@ -70,6 +70,20 @@ struct BenchOptions {
     double seconds = kDefaultSeconds;  // audio measured per plug-in
 };
 
+// Moves a Vornalux program between a VST 2 program file and an LV2 preset or state, with no
+// plug-in loaded: the chunk's bytes stay the same.
+struct ConvertOptions {
+    std::string input;   // a .fxp; or a .ttl: a preset file or a state a host saved
+    std::string output;  // for a .fxp: a .ttl or a bundle folder ending in .lv2; else a .fxp
+    std::string name;    // the preset of a Turtle file that holds several: its label or URI
+};
+
+// Whether this build converts (it reads Turtle with serd, which the Windows builds lack), and
+// what a build without it says.
+bool convertAvailable();
+inline constexpr const char* kConvertMissing =
+    "convert is not in this build: it reads Turtle with serd (Debian: libserd-dev)";
+
 constexpr double kMaxRenderSeconds = 6 * 3600.0;  // longest song plus tail rendered
 
 void runInfo(const InfoOptions& options, std::ostream& out);
@@ -80,5 +94,7 @@ void runSave(const SaveOptions& options, std::ostream& out);
 void runBench(const BenchOptions& options, std::ostream& out);
 // Prints the loudness figures of a WAV file, as render --loudness does for a render.
 void runAnalyze(const AnalyzeOptions& options, std::ostream& out);
+// Throws UsageError (kConvertMissing) in a build where convertAvailable() does not hold.
+void runConvert(const ConvertOptions& options, std::ostream& out);
 
 }  // namespace Host

@@ -1,5 +1,5 @@
 // vornalux-host: a VST 2 host for the terminal (info, render, analyze, save, validate, edit,
-// snapshot, bench).
+// snapshot, bench), and convert, which moves Vornalux programs between .fxp files and LV2.
 // Exit status: 0 success, 1 a failure of the plug-in or a file, 2 a usage error.
 
 #include <CLI/CLI.hpp>
@@ -184,16 +184,45 @@ int run(int argc, char** argv) {
                              "Second plug-in (its default program), measured in turns with the "
                              "first; prints the ratio of their costs");
 
+    Host::ConvertOptions convert;
+    CLI::App* convertCommand = nullptr;
+    if (Host::convertAvailable()) {
+        convertCommand = app.add_subcommand(
+            "convert", "Move a Vornalux program between a VST 2 program file (.fxp) and an LV2 "
+                       "preset or state (.ttl, or a preset bundle folder .lv2), byte for byte; "
+                       "no plug-in is loaded");
+        convertCommand
+            ->add_option("IN", convert.input,
+                         "A .fxp file, or a .ttl file holding the program (a preset file, or "
+                         "a state a host saved, such as Ardour's plugins/N/stateM/state.ttl)")
+            ->required();
+        convertCommand
+            ->add_option("OUT", convert.output,
+                         "For a .fxp: the .ttl preset file or the .lv2 bundle folder to write; "
+                         "for a .ttl: the .fxp file to write")
+            ->required();
+        convertCommand->add_option("--name", convert.name,
+                                   "The preset to take from a .ttl holding several (such as a "
+                                   "bundle's presets.ttl): its label or URI");
+    } else {
+        app.footer("convert (between .fxp files and LV2 presets) is not in this build: it reads "
+                   "Turtle with serd (Debian: libserd-dev)");
+    }
+
     // A first word that names no subcommand is reported as such, not as a missing subcommand.
     const std::string first = argc > 1 ? argv[1] : "";
     const auto isSubcommand = [&](const std::string& name) {
         return std::ranges::any_of(app.get_subcommands({}),
                                    [&](const CLI::App* sub) { return sub->get_name() == name; });
     };
+    if (first == "convert" && convertCommand == nullptr) {
+        return fail(kUsage, Host::kConvertMissing);
+    }
     if (!first.empty() && first[0] != '-' && !isSubcommand(first)) {
         return fail(kUsage, std::string("unknown subcommand '") + argv[1] +
-                                "' (info, render, analyze, save, validate, edit, snapshot or "
-                                "bench; see --help)");
+                                "' (info, render, analyze, save, validate, edit, snapshot" +
+                                (convertCommand != nullptr ? ", bench or convert" : " or bench") +
+                                "; see --help)");
     }
 
     try {
@@ -227,6 +256,8 @@ int run(int argc, char** argv) {
             Host::runSnapshot(snapshot, std::cout);
         } else if (benchCommand->parsed()) {
             Host::runBench(bench, std::cout);
+        } else if (convertCommand != nullptr && convertCommand->parsed()) {
+            Host::runConvert(convert, std::cout);
         }
     } catch (const Host::UsageError& e) {
         return fail(kUsage, e.what());

@@ -19,8 +19,8 @@ std::filesystem::path pathFromArgument(const std::string& text);
 // as the path spells it.
 void requireFolderOf(const std::string& path);
 
-// What a whole-file read expects: every such file begins with `magic` and holds at most
-// `maxBytes` bytes.
+// What a whole-file read expects: every such file begins with `magic` (text files have none)
+// and holds at most `maxBytes` bytes.
 struct InputKind {
     std::string_view name;  // "MIDI file": the word used in messages
     std::string_view magic;
@@ -28,6 +28,8 @@ struct InputKind {
 };
 inline constexpr InputKind kMidiInput{"MIDI file", "MThd", std::uint64_t{64} << 20};
 inline constexpr InputKind kPatchInput{"patch file", "CcnK", std::uint64_t{256} << 20};
+// An LV2 preset or state: a bundle's 32 factory presets take half a megabyte.
+inline constexpr InputKind kTurtleInput{"Turtle file", "", std::uint64_t{16} << 20};
 
 // Throws HostError "cannot read <kind> <path>: <reason>", also for a file larger than the kind's
 // limit (the message names it). A file that does not begin with the kind's magic is read no

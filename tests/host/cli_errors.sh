@@ -55,6 +55,15 @@ expect 2 'seconds' bench "$probe" --seconds 0
 expect 2 'excludes|Excludes' bench "$probe" --program 1 --preset "$work/p.fxp"
 expect 2 'program 4 is out of range: the plug-in has 4 programs' bench "$probe" --program 4
 expect 2 'PLUGIN is required' bench
+# convert reads Turtle with serd; a build without it says so (convert_cli.sh tests the command).
+if ! "$host" --help | grep -q '^  convert '; then
+    expect 2 'convert is not in this build: it reads Turtle with serd' convert "$work/a.fxp" "$work/a.ttl"
+    count=$((count + 1))
+    "$host" --help | grep -q 'convert .*is not in this build' || {
+        echo "FAIL: --help does not say that convert is not in this build"
+        failures=$((failures + 1))
+    }
+fi
 
 # Files and plug-ins that fail: 1.
 expect 1 'cannot read plug-in /nonexistent/x.so: No such file or directory' info /nonexistent/x.so

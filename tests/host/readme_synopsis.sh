@@ -4,7 +4,9 @@
 set -euo pipefail
 host=$1 readme=$2
 status=0
-commands=$("$host" --help | awk '/^Subcommands:/ { inside = 1; next } inside && NF { print $1 }')
+# (Subcommand lines are indented; a footer after them is not.)
+commands=$("$host" --help | awk '/^Subcommands:/ { inside = 1; next } inside && /^  [a-z]/ { print $1 }
+                                inside && /^[^ ]/ { inside = 0 }')
 [[ -n $commands ]] || { echo "no subcommands in --help" >&2; exit 1; }
 for command in $commands; do
     # The synopsis: the README lines from "    vornalux-host COMMAND" up to the next subcommand's

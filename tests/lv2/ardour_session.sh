@@ -2,9 +2,12 @@
 # Ardour's headless Lua session with the dummy backend: a MIDI track with Vornalux (LV2) as its
 # instrument, a factory preset, a moved parameter and a note generator before it; the export must
 # be audible, and after saving and loading the session the parameter and the sound come back.
-# Usage: ardour_session.sh LV2_DIR; exit 77 (skipped) without ardour7-lua or python3.
+# With vornalux-host (built with convert), the session's saved state also becomes a VST 2
+# program file that holds the moved parameter.
+# Usage: ardour_session.sh LV2_DIR [HOST]; exit 77 (skipped) without ardour7-lua or python3.
 set -euo pipefail
 lv2dir=$(cd "$1" && pwd)
+host=${2:-}
 for tool in ardour7-lua python3; do
     command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -114,6 +117,22 @@ for phase in create reload; do
 done
 grep -q "urn:quendrel:vornalux#program" -r "$work/session/plugins" || {
     echo "FAIL: the session holds no Vornalux state"; exit 1; }
+
+# The program moves from the session to a VST 2 host: the state Ardour saved becomes a program
+# file whose chunk holds the parameter set in Ardour (its float at 28 bytes of tag and name, then
+# 4 bytes a parameter, after the file's 60 header bytes).
+if [[ -n $host ]] && "$host" convert --help >/dev/null 2>&1; then
+    state=$(find "$work/session/plugins" -name state.ttl | sort -V | tail -n 1)
+    "$host" convert "$state" "$work/moved.fxp" || { echo "FAIL: convert of $state"; exit 1; }
+    python3 - "$work/moved.fxp" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+assert data[60:64] == b"b300" and len(data) == 60 + 5164, "not a Vornalux program file"
+value = struct.unpack_from("<f", data, 60 + 28 + 4 * 28)[0]
+print(f"the session's program as a .fxp: parameter 28 is {value}")
+assert abs(value - 0.3) < 1e-6, "parameter 28 did not move with the program"
+PY
+fi
 
 python3 - "$work/out/first.wav" "$work/out/second.wav" <<'PY'
 import array, math, sys, wave
