@@ -14,6 +14,7 @@
 #include "host/io/FileIo.h"
 #include "host/io/FxFile.h"
 #include "host/io/Lv2Preset.h"
+#include "host/io/PatchFiles.h"
 #include "host/io/TurtleState.h"
 #include "host/io/VornaluxProgram.h"
 
@@ -53,13 +54,7 @@ void requireTakenChunk(std::span<const std::uint8_t> chunk, const std::string& p
 // ---- .fxp to LV2 ----
 
 FxFile readProgramFile(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = readWholeFile(path, kPatchInput);
-    FxFile file;
-    try {
-        file = FxFile::parse(bytes);
-    } catch (const FxFileError& error) {
-        throw HostError("bad patch file " + path + ": " + error.what());
-    }
+    FxFile file = readPatchFile(path);
     if (file.kind != FxKind::Program) {
         throw HostError(path + " is a " + describe(file.kind) + ", expected a " +
                         describe(FxKind::Program));

@@ -1,21 +1,10 @@
 #include "host/io/Json.h"
 
+#include "host/io/Text.h"
+
 namespace Host {
 
-Json jsonText(std::string_view bytes) {
-    std::string utf8;
-    utf8.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return utf8;
-}
+Json jsonText(std::string_view bytes) { return latin1ToUtf8(bytes); }
 
 std::string jsonDocument(const Json& document) { return document.dump(2, ' ', true) + "\n"; }
 

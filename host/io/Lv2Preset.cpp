@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/io/Base64.h"
+#include "host/io/Text.h"
 #include "host/io/VornaluxProgram.h"
 
 namespace Host {
@@ -73,20 +74,7 @@ bool isUtf8(std::string_view text) {
 }  // namespace
 
 std::string turtleLiteralBody(std::string_view text) {
-    std::string utf8;
-    if (isUtf8(text)) {
-        utf8 = text;
-    } else {
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x80) {
-                utf8 += c;
-            } else {
-                utf8 += static_cast<char>(0xC0 | (byte >> 6));
-                utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-            }
-        }
-    }
+    const std::string utf8 = isUtf8(text) ? std::string(text) : latin1ToUtf8(text);
     std::string out;
     for (const char c : utf8) {
         switch (c) {

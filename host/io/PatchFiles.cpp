@@ -16,13 +16,7 @@ std::string idText(std::int32_t id) {
 }
 
 void load(Plugin& plugin, const std::string& path, std::optional<FxKind> expected) {
-    const std::vector<std::uint8_t> bytes = readWholeFile(path, kPatchInput);
-    FxFile file;
-    try {
-        file = FxFile::parse(bytes);
-    } catch (const FxFileError& error) {
-        throw HostError("bad patch file " + path + ": " + error.what());
-    }
+    const FxFile file = readPatchFile(path);
     if (expected && file.kind != *expected) {
         throw HostError(path + " is a " + describe(file.kind) + ", expected a " +
                         describe(*expected));
@@ -41,6 +35,15 @@ void load(Plugin& plugin, const std::string& path, std::optional<FxKind> expecte
 }
 
 }  // namespace
+
+FxFile readPatchFile(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = readWholeFile(path, kPatchInput);
+    try {
+        return FxFile::parse(bytes);
+    } catch (const FxFileError& error) {
+        throw HostError("bad patch file " + path + ": " + error.what());
+    }
+}
 
 void loadPatchFile(Plugin& plugin, const std::string& path, FxKind expected) {
     load(plugin, path, expected);

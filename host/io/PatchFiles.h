@@ -10,6 +10,8 @@ namespace Host {
 
 class Plugin;
 
+// Reads and parses a .fxp or .fxb file. Throws HostError naming the file and what is wrong.
+FxFile readPatchFile(const std::string& path);
 // Reads a .fxp or .fxb file and loads its chunk into the plug-in. `expected` is the kind the
 // caller asks for. Throws HostError naming the file and what is wrong with it.
 void loadPatchFile(Plugin& plugin, const std::string& path, FxKind expected);
