@@ -19,8 +19,14 @@ SynthModel::Hold::Hold(const SynthModel& model) : model(model) {
     if (model.tables.onAudioThread()) model.lockWaits.fetch_add(1, std::memory_order_relaxed);
     lock = std::unique_lock(model.editMutex);
     model.holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    // Every model is made non-const; lockEdit() is const only so that reads can lock too.
-    const_cast<SynthModel&>(model).loadPendingPointsLocked();
+    try {
+        // Every model is made non-const; lockEdit() is const only so that reads can lock too.
+        const_cast<SynthModel&>(model).loadPendingPointsLocked();
+    } catch (...) {
+        // Out of memory: the lock goes with the hold, the work stays pending.
+        model.holder.store(std::thread::id{}, std::memory_order_relaxed);
+        throw;
+    }
 }
 
 SynthModel::Hold::Hold(const SynthModel& model, std::try_to_lock_t) noexcept
@@ -111,16 +117,23 @@ void SynthModel::loadPointsLocked() {
 }
 
 void SynthModel::loadPendingPointsLocked() {
-    const std::uint32_t work =
-        pendingWork.fetch_and(~(kPendingPoints | kPendingClipboard), std::memory_order_seq_cst);
-    if ((work & kPendingClipboard) != 0) pointEditor.forgetClipboard();
-    if ((work & kPendingPoints) != 0) loadPointsLocked();
+    // Only the audio thread's try-lock paths set these bits, and they hold the lock to do so.
+    const std::uint32_t work = pendingWork.load(std::memory_order_seq_cst);
+    if ((work & kPendingClipboard) != 0) {
+        pointEditor.forgetClipboard();
+        pendingWork.fetch_and(~kPendingClipboard, std::memory_order_seq_cst);
+    }
+    if ((work & kPendingPoints) != 0) {
+        // Cleared once loaded, so that a load that ran out of memory stays pending.
+        loadPointsLocked();
+        pendingWork.fetch_and(~kPendingPoints, std::memory_order_seq_cst);
+    }
 }
 
 void SynthModel::reloadPointsLocked(Reload reload) {
     if (reload == Reload::Now) {
-        pendingWork.fetch_and(~kPendingPoints, std::memory_order_seq_cst);
         loadPointsLocked();
+        pendingWork.fetch_and(~kPendingPoints, std::memory_order_seq_cst);
     } else {
         pendingWork.fetch_or(kPendingPoints, std::memory_order_seq_cst);
     }
