@@ -26,7 +26,9 @@ using Stress::Budget;
 constexpr auto kRunTime = std::chrono::milliseconds(2500);
 constexpr long kEditFloor = 120;  // editing operations done whatever the time
 constexpr long kEditCeiling = 200000;
-constexpr float kOutputBound = 64.0f;  // far above any program's level, far below a blow-up
+// Above what legal settings reach (two resonant peak filters take 32 voices to about 400,000),
+// far below a blow-up (a voice's filters are silenced at 2^100).
+constexpr float kOutputBound = 1.0e7f;
 constexpr int kBlockSizes[] = {1, 17, 64, 128, 441, 512, 1000, 2048, 4096, 4097, 6000};
 constexpr int kMaxFrames = 6000;     // longer than the mixing arrays: rendered in slices
 constexpr int kMaxEvents = 8;        // MIDI events per block
