@@ -4,7 +4,9 @@
 // loaded, so the chunk is checked here as the plug-in would check it.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "host/cli/Commands.h"
@@ -40,8 +42,8 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-std::string idText(std::int32_t id) {
-    return "'" + fourCharText(id) + "' (" + std::to_string(id) + ")";
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 void requireTakenChunk(std::span<const std::uint8_t> chunk, const std::string& path) {
@@ -60,8 +62,8 @@ FxFile readProgramFile(const std::string& path) {
                         describe(FxKind::Program));
     }
     if (file.pluginId != VornaluxProgram::kUniqueId) {
-        throw HostError(path + " belongs to the plug-in " + idText(file.pluginId) +
-                        ", not to Vornalux " + idText(VornaluxProgram::kUniqueId));
+        throw HostError(path + " belongs to the plug-in " + uniqueIdText(file.pluginId) +
+                        ", not to Vornalux " + uniqueIdText(VornaluxProgram::kUniqueId));
     }
     requireTakenChunk(file.chunk, path);
     return file;
@@ -86,9 +88,6 @@ void writeBundle(const std::string& folder, const std::string& label,
     const std::string presetFile = lv2PresetFileName(label);
     const std::string manifest = lv2BundleManifest(presetFile, label);
     const std::string preset = lv2PresetTurtle(label, chunk);
-    const auto bytesOf = [](const std::string& text) {
-        return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    };
     writeWholeFile(folder + "/" + presetFile, bytesOf(preset));
     writeWholeFile(folder + "/manifest.ttl", bytesOf(manifest));
 }
@@ -102,8 +101,7 @@ void programFileToLv2(const ConvertOptions& options, bool bundle) {
         return;
     }
     const std::string preset = lv2PresetTurtle(label, file.chunk);
-    writeWholeFile(options.output,
-                   std::span(reinterpret_cast<const std::uint8_t*>(preset.data()), preset.size()));
+    writeWholeFile(options.output, bytesOf(preset));
 }
 
 // ---- LV2 to .fxp ----

@@ -168,6 +168,10 @@ const std::vector<std::string>& commonCanDoTexts() {
     return texts;
 }
 
+std::string uniqueIdText(std::int32_t id) {
+    return "'" + fourCharText(id) + "' (" + std::to_string(id) + ")";
+}
+
 std::string fourCharText(std::int32_t id) {
     std::string text;
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -299,7 +303,7 @@ std::string PluginInfo::toText() const {
     row("Vendor", quoted(vendor));
     row("Product", quoted(product));
     row("Vendor version", std::to_string(vendorVersion));
-    row("Unique ID", "'" + fourCharText(uniqueId) + "' (" + std::to_string(uniqueId) + ")");
+    row("Unique ID", uniqueIdText(uniqueId));
     row("Version", std::to_string(version));
     row("VST version", std::to_string(vstVersion));
     row("Category", categoryName(category) + " (" + std::to_string(category) + ")");

@@ -68,6 +68,8 @@ struct PluginInfo {
 const std::vector<std::string>& commonCanDoTexts();
 // "Wmtr" for a printable ID, with escapes for other bytes.
 std::string fourCharText(std::int32_t id);
+// "'Wmtr' (1466791026)": the ID as text and as a number.
+std::string uniqueIdText(std::int32_t id);
 // Names of the set flags, unknown bits as hexadecimal numbers.
 std::vector<std::string> flagNames(std::int32_t flags);
 std::string categoryName(std::int64_t category);

@@ -11,10 +11,6 @@ namespace Host {
 
 namespace {
 
-std::string idText(std::int32_t id) {
-    return "'" + fourCharText(id) + "' (" + std::to_string(id) + ")";
-}
-
 void load(Plugin& plugin, const std::string& path, std::optional<FxKind> expected) {
     const FxFile file = readPatchFile(path);
     if (expected && file.kind != *expected) {
@@ -23,8 +19,8 @@ void load(Plugin& plugin, const std::string& path, std::optional<FxKind> expecte
     }
     const std::int32_t id = plugin.effect().uniqueID;
     if (file.pluginId != id) {
-        throw HostError(path + " belongs to the plug-in " + idText(file.pluginId) + ", not to " +
-                        idText(id));
+        throw HostError(path + " belongs to the plug-in " + uniqueIdText(file.pluginId) +
+                        ", not to " + uniqueIdText(id));
     }
     try {
         plugin.setChunk(file.chunk, file.kind == FxKind::Program, file.formatVersion, file.pluginId,
