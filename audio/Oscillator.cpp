@@ -352,18 +352,28 @@ void Oscillator::runMix(MixSetup& setup, const double* pitchFactor, double* left
 void Oscillator::mixVoices(MixSetup* const* setups, double* const* left, double* const* right,
                            int voices, int count) noexcept {
     const Simd::Kernels& kernels = Simd::active();
-    const int width = kernels.mixVoices;
     const auto alike = [](const MixSetup& a, const MixSetup& b) noexcept {
         return a.used == b.used && a.rule == b.rule && a.centred == b.centred;
+    };
+    // The lanes of the widest kernel whose voices from v on all mix alike, or 1 for none.
+    const auto lanesAt = [&](int v) noexcept {
+        const MixSetup& first = *setups[v];
+        if (first.used == 0 || count <= 0) {
+            return 1;
+        }
+        int same = 1;
+        while (same < kernels.mixVoices && v + same < voices && alike(first, *setups[v + same])) {
+            ++same;
+        }
+        return same == kernels.mixVoices        ? same
+               : same >= kernels.fewerMixVoices ? kernels.fewerMixVoices
+                                                : 1;
     };
     int v = 0;
     while (v < voices) {
         const MixSetup& first = *setups[v];
-        bool run = first.used > 0 && count > 0 && v + width <= voices;
-        for (int w = 1; run && w < width; ++w) {
-            run = alike(first, *setups[v + w]);
-        }
-        if (!run) {
+        const int width = lanesAt(v);
+        if (width == 1) {
             runMix(*setups[v], nullptr, left[v], right[v], count);
             ++v;
             continue;
@@ -391,8 +401,10 @@ void Oscillator::mixVoices(MixSetup* const* setups, double* const* left, double*
             m.right[w] = right[v + w];
         }
         m.count = count;
-        kernels.voices[static_cast<std::size_t>(first.rule)][first.centred ? 1 : 0]
-                      [static_cast<std::size_t>(first.used - 1)](m);
+        const Simd::Kernels::VoicesTable& table =
+            width == kernels.mixVoices ? kernels.voices : kernels.fewerVoices;
+        table[static_cast<std::size_t>(first.rule)][first.centred ? 1 : 0]
+             [static_cast<std::size_t>(first.used - 1)](m);
         for (int w = 0; w < width; ++w) {
             const MixSetup& setup = *setups[v + w];
             for (int o = 0; o < setup.used; ++o) {

@@ -32,6 +32,10 @@ template <>
 struct IndexOf<4> {
     using Type = std::int32_t __attribute__((vector_size(16)));
 };
+template <>
+struct IndexOf<8> {
+    using Type = std::int32_t __attribute__((vector_size(32)));
+};
 template <int width>
 using Index = typename IndexOf<width>::Type;
 
@@ -45,15 +49,28 @@ template <>
 struct FloatsOf<4> {
     using Type = float __attribute__((vector_size(16)));
 };
+template <>
+struct FloatsOf<8> {
+    using Type = float __attribute__((vector_size(32)));
+};
 
-// Four floats or four 32-bit integers widened to double (exactly) in one AVX instruction; the
-// compiler's own conversion goes through two halves. Only for four lanes (AVX2 kernels).
-template <typename Lanes>
-inline Vec<4> widen4(Lanes v) noexcept {
-    if constexpr (std::is_same_v<Lanes, Index<4>>) {
+// Four or eight floats or 32-bit integers widened to double (exactly) in one instruction; the
+// compiler's own conversion goes through halves. Only for four lanes (AVX2 and AVX-512 kernels)
+// and eight (AVX-512 kernels).
+template <int width, typename Lanes>
+inline Vec<width> widen(Lanes v) noexcept {
+    if constexpr (width == 4 && std::is_same_v<Lanes, Index<4>>) {
         return reinterpret_cast<Vec<4>>(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
-    } else {
+    } else if constexpr (width == 4) {
         return reinterpret_cast<Vec<4>>(_mm256_cvtps_pd(reinterpret_cast<__m128>(v)));
+#if defined(__AVX512F__)
+    } else if constexpr (width == 8 && std::is_same_v<Lanes, Index<8>>) {
+        return reinterpret_cast<Vec<8>>(_mm512_cvtepi32_pd(reinterpret_cast<__m256i>(v)));
+    } else if constexpr (width == 8) {
+        return reinterpret_cast<Vec<8>>(_mm512_cvtps_pd(reinterpret_cast<__m256>(v)));
+#endif
+    } else {
+        return __builtin_convertvector(v, Vec<width>);
     }
 }
 
@@ -81,11 +98,27 @@ transposeRecords(const float __attribute__((vector_size(16))) * r, Vec<width>& c
         c2 = __builtin_convertvector(__builtin_shufflevector(low, low, 2, 3), Vec<2>);
         c1 = __builtin_convertvector(__builtin_shufflevector(high, high, 0, 1), Vec<2>);
         s = __builtin_convertvector(__builtin_shufflevector(high, high, 2, 3), Vec<2>);
+    } else if constexpr (width == 8) {
+        // Records j and j + 4 side by side, a 4 x 4 transpose of floats in each half, then one
+        // widening per coefficient.
+        using F8 = float __attribute__((vector_size(32)));
+        F8 a[4];
+        for (int j = 0; j < 4; ++j) {
+            a[j] = __builtin_shufflevector(r[j], r[j + 4], 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        const F8 t0 = __builtin_shufflevector(a[0], a[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 t1 = __builtin_shufflevector(a[0], a[1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const F8 t2 = __builtin_shufflevector(a[2], a[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 t3 = __builtin_shufflevector(a[2], a[3], 2, 10, 3, 11, 6, 14, 7, 15);
+        c3 = widen<8>(__builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13));
+        c2 = widen<8>(__builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15));
+        c1 = widen<8>(__builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13));
+        s = widen<8>(__builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15));
     } else {
         // Widened record by record, then a 4 x 4 transpose of doubles.
         Vec<4> w[4];
         for (int j = 0; j < 4; ++j) {
-            w[j] = widen4(r[j]);
+            w[j] = widen<4>(r[j]);
         }
         const Vec<4> even01 = __builtin_shufflevector(w[0], w[1], 0, 4, 2, 6);  // c3 c3 c1 c1
         const Vec<4> odd01 = __builtin_shufflevector(w[0], w[1], 1, 5, 3, 7);   // c2 c2 s s
@@ -123,10 +156,10 @@ template <int width, int rule>
     const I whole = __builtin_convertvector(p, I);
     const I k = whole & static_cast<std::int32_t>(o.mask);
     V f;
-    if constexpr (width == 4) {
-        f = p - widen4(whole);
-    } else {
+    if constexpr (width == 2) {
         f = p - __builtin_convertvector(whole, V);
+    } else {
+        f = p - widen<width>(whole);
     }
     V y;
     if constexpr (rule == 0) {
@@ -195,10 +228,10 @@ template <int width, int rule>
     const I whole = __builtin_convertvector(p, I);
     const I k = whole & mask;
     V f;
-    if constexpr (width == 4) {
-        f = p - widen4(whole);
-    } else {
+    if constexpr (width == 2) {
         f = p - __builtin_convertvector(whole, V);
+    } else {
+        f = p - widen<width>(whole);
     }
     V y;
     if constexpr (rule == 0) {
@@ -244,8 +277,44 @@ template <int width>
 [[gnu::always_inline]] inline bool anyLane(Vec<width> compared) noexcept {
     if constexpr (width == 4) {
         return _mm256_movemask_pd(reinterpret_cast<__m256d>(compared)) != 0;
+#if defined(__AVX512F__)
+    } else if constexpr (width == 8) {
+        const __m512i bits = reinterpret_cast<__m512i>(compared);
+        return _mm512_test_epi64_mask(bits, bits) != 0;
+#endif
     } else {
         return _mm_movemask_pd(reinterpret_cast<__m128d>(compared)) != 0;
+    }
+}
+
+// Four samples of each of `width` lanes (x[k]: sample k of every lane) to the lanes' voices,
+// for two or four lanes.
+template <int width>
+[[gnu::always_inline]] inline void storeFour(const Vec<width>* x, double* const* to,
+                                             int i) noexcept {
+    using V = Vec<width>;
+    if constexpr (width == 4) {
+        const V t0 = __builtin_shufflevector(x[0], x[1], 0, 4, 2, 6);
+        const V t1 = __builtin_shufflevector(x[0], x[1], 1, 5, 3, 7);
+        const V t2 = __builtin_shufflevector(x[2], x[3], 0, 4, 2, 6);
+        const V t3 = __builtin_shufflevector(x[2], x[3], 1, 5, 3, 7);
+        const V v0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+        const V v1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+        const V v2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+        const V v3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+        __builtin_memcpy(to[0] + i, &v0, sizeof v0);
+        __builtin_memcpy(to[1] + i, &v1, sizeof v1);
+        __builtin_memcpy(to[2] + i, &v2, sizeof v2);
+        __builtin_memcpy(to[3] + i, &v3, sizeof v3);
+    } else {
+        const V a0 = __builtin_shufflevector(x[0], x[1], 0, 2);
+        const V a1 = __builtin_shufflevector(x[2], x[3], 0, 2);
+        const V b0 = __builtin_shufflevector(x[0], x[1], 1, 3);
+        const V b1 = __builtin_shufflevector(x[2], x[3], 1, 3);
+        __builtin_memcpy(to[0] + i, &a0, sizeof a0);
+        __builtin_memcpy(to[0] + i + 2, &a1, sizeof a1);
+        __builtin_memcpy(to[1] + i, &b0, sizeof b0);
+        __builtin_memcpy(to[1] + i + 2, &b1, sizeof b1);
     }
 }
 
@@ -319,28 +388,17 @@ inline void mixVoices(Audio::OscillatorVoices& m) noexcept {
         }
         // Four samples of each lane to the lane's voice.
         const auto store = [&](const V* x, double* const* to) noexcept {
-            if constexpr (width == 4) {
-                const V t0 = __builtin_shufflevector(x[0], x[1], 0, 4, 2, 6);
-                const V t1 = __builtin_shufflevector(x[0], x[1], 1, 5, 3, 7);
-                const V t2 = __builtin_shufflevector(x[2], x[3], 0, 4, 2, 6);
-                const V t3 = __builtin_shufflevector(x[2], x[3], 1, 5, 3, 7);
-                const V v0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-                const V v1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-                const V v2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-                const V v3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-                __builtin_memcpy(to[0] + i, &v0, sizeof v0);
-                __builtin_memcpy(to[1] + i, &v1, sizeof v1);
-                __builtin_memcpy(to[2] + i, &v2, sizeof v2);
-                __builtin_memcpy(to[3] + i, &v3, sizeof v3);
+            if constexpr (width == 8) {
+                Vec<4> low[kSamples];
+                Vec<4> high[kSamples];
+                for (int k = 0; k < kSamples; ++k) {
+                    low[k] = __builtin_shufflevector(x[k], x[k], 0, 1, 2, 3);
+                    high[k] = __builtin_shufflevector(x[k], x[k], 4, 5, 6, 7);
+                }
+                storeFour<4>(low, to, i);
+                storeFour<4>(high, to + 4, i);
             } else {
-                const V a0 = __builtin_shufflevector(x[0], x[1], 0, 2);
-                const V a1 = __builtin_shufflevector(x[2], x[3], 0, 2);
-                const V b0 = __builtin_shufflevector(x[0], x[1], 1, 3);
-                const V b1 = __builtin_shufflevector(x[2], x[3], 1, 3);
-                __builtin_memcpy(to[0] + i, &a0, sizeof a0);
-                __builtin_memcpy(to[0] + i + 2, &a1, sizeof a1);
-                __builtin_memcpy(to[1] + i, &b0, sizeof b0);
-                __builtin_memcpy(to[1] + i + 2, &b1, sizeof b1);
+                storeFour<width>(x, to, i);
             }
         };
         store(l, left);

@@ -33,7 +33,7 @@ constexpr int kMixRules = 3;
 constexpr int kMixedOscillators = 3;
 
 // Most voices one voice-parallel mix reads side by side (one per vector lane).
-constexpr int kMaxMixVoices = 4;
+constexpr int kMaxMixVoices = 8;
 
 // One oscillator of each of several voices: each lane its own table, phase, step and gains.
 struct OscillatorVoiceLanes {

@@ -8,28 +8,56 @@ namespace Audio::Simd {
 
 extern const Kernels kSse2Kernels;
 extern const Kernels kAvx2Kernels;
+#if defined(__x86_64__)
+extern const Kernels kAvx512Kernels;
+#endif
 
 namespace {
 
 std::atomic<const Kernels*> current{nullptr};
 
-// AVX2 needs the processor's instructions and the system's saving of the 256-bit registers;
-// the compiler's check covers both.
-bool processorHasAvx2() noexcept {
+// A path needs the processor's instructions and the system's saving of the wider registers;
+// the compiler's checks cover both. The AVX-512 kernels are built for 64-bit code only: 32-bit
+// code has 8 vector registers, too few for their state.
+bool processorHas(Path path) noexcept {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    switch (path) {
+    case Path::Sse2:
+        return true;
+    case Path::Avx2:
+        return __builtin_cpu_supports("avx2");
+    case Path::Avx512:
+#if defined(__x86_64__)
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512vl");
 #else
+        return false;
+#endif
+    }
     return false;
+#else
+    return path == Path::Sse2;
 #endif
 }
 
+// The widest supported path, or no wider than the one VORNALUX_SIMD names.
 const Kernels* chooseAtStart() noexcept {
-    const char* forced = std::getenv("VORNALUX_SIMD");
-    if (forced != nullptr && std::strcmp(forced, "sse2") == 0) {
-        return &kSse2Kernels;
+    Path widest = Path::Avx512;
+    if (const char* forced = std::getenv("VORNALUX_SIMD")) {
+        for (const Path path : kPaths) {
+            if (std::strcmp(forced, name(path)) == 0) {
+                widest = path;
+            }
+        }
     }
-    return processorHasAvx2() ? &kAvx2Kernels : &kSse2Kernels;
+    for (Path path = widest; path != Path::Sse2;
+         path = static_cast<Path>(static_cast<int>(path) - 1)) {
+        if (processorHas(path)) {
+            return &of(path);
+        }
+    }
+    return &kSse2Kernels;
 }
 
 }  // namespace
@@ -43,12 +71,22 @@ const Kernels& active() noexcept {
     return *k;
 }
 
-bool supported(Path path) noexcept {
-    return path == Path::Sse2 || (path == Path::Avx2 && processorHasAvx2());
-}
+bool supported(Path path) noexcept { return processorHas(path); }
 
 const Kernels& of(Path path) noexcept {
-    return (path == Path::Avx2 && supported(path)) ? kAvx2Kernels : kSse2Kernels;
+    if (!supported(path)) {
+        return kSse2Kernels;
+    }
+    switch (path) {
+    case Path::Avx2:
+        return kAvx2Kernels;
+#if defined(__x86_64__)
+    case Path::Avx512:
+        return kAvx512Kernels;
+#endif
+    default:
+        return kSse2Kernels;
+    }
 }
 
 bool use(Path path) noexcept {
@@ -59,6 +97,15 @@ bool use(Path path) noexcept {
     return true;
 }
 
-const char* name(Path path) noexcept { return path == Path::Avx2 ? "avx2" : "sse2"; }
+const char* name(Path path) noexcept {
+    switch (path) {
+    case Path::Avx2:
+        return "avx2";
+    case Path::Avx512:
+        return "avx512";
+    default:
+        return "sse2";
+    }
+}
 
 }  // namespace Audio::Simd

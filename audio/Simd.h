@@ -1,7 +1,8 @@
-// The instruction set of the audio kernels, chosen once: AVX2 where the processor and the
-// system support it, SSE2 (the baseline every build runs on) otherwise or when the environment
-// variable VORNALUX_SIMD is "sse2". Both give the same bits: the kernels use no fused
-// multiply-add and the same operations in every lane.
+// The instruction set of the audio kernels, chosen once: the widest that the processor, the
+// system and the build support (AVX-512 in 64-bit builds, AVX2, and SSE2, the baseline every
+// build runs on), or a narrower one named by the environment variable VORNALUX_SIMD ("sse2",
+// "avx2"). All give the same bits: the kernels use no fused multiply-add and the same operations
+// in every lane.
 #pragma once
 
 #include <array>
@@ -11,7 +12,8 @@
 
 namespace Audio::Simd {
 
-enum class Path : int { Sse2, Avx2 };
+enum class Path : int { Sse2, Avx2, Avx512 };
+constexpr Path kPaths[] = {Path::Sse2, Path::Avx2, Path::Avx512};
 
 // The kernels of one path. Arrays of count doubles; in and out may be the same array.
 struct Kernels {
@@ -26,16 +28,20 @@ struct Kernels {
     // The wavetable oscillators' mix by read rule, centred (0 no, 1 yes) and count - 1.
     using MixRow = std::array<OscillatorKernel, kMixedOscillators>;
     std::array<std::array<MixRow, 2>, kMixRules> mix;
-    // The same mix for several voices side by side, one per lane: `mixVoices` voices per call.
+    // The same mix for several voices side by side, one per lane: `mixVoices` voices per call,
+    // and `fewerMixVoices` (no more) per call of `fewerVoices` for the voices left over.
     using VoicesRow = std::array<OscillatorVoicesKernel, kMixedOscillators>;
-    std::array<std::array<VoicesRow, 2>, kMixRules> voices;
+    using VoicesTable = std::array<std::array<VoicesRow, 2>, kMixRules>;
+    VoicesTable voices;
     int mixVoices;
+    VoicesTable fewerVoices;
+    int fewerMixVoices;
 };
 
 // The active kernels: chosen at the first call from the processor's flags and VORNALUX_SIMD,
 // without a lock (a race between two first calls picks the same set twice). Any thread.
 const Kernels& active() noexcept;
-// Whether this processor can run the path.
+// Whether this build and processor can run the path.
 bool supported(Path path) noexcept;
 // The kernels of a supported path (the SSE2 ones for an unsupported path).
 const Kernels& of(Path path) noexcept;

@@ -109,6 +109,11 @@ struct Types<4> {
     using Double = double __attribute__((vector_size(32)));
     using Int = std::uint64_t __attribute__((vector_size(32)));
 };
+template <>
+struct Types<8> {
+    using Double = double __attribute__((vector_size(64)));
+    using Int = std::uint64_t __attribute__((vector_size(64)));
+};
 
 template <typename V>
 inline V splat(double value) noexcept {

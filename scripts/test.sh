@@ -39,9 +39,11 @@ PY
 step "tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 
-step "audio and filter tests on the SSE2 kernels (VORNALUX_SIMD=sse2)"
-for t in audio/audio_tests filters/filters_tests audio/simd_render_tests; do
-    VORNALUX_SIMD=sse2 "build/tests/$t" --gtest_brief=1
+step "audio and filter tests on the SSE2 and AVX2 kernels (VORNALUX_SIMD=sse2, avx2)"
+for simd in sse2 avx2; do
+    for t in audio/audio_tests filters/filters_tests audio/simd_render_tests; do
+        VORNALUX_SIMD=$simd "build/tests/$t" --gtest_brief=1
+    done
 done
 
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -81,7 +81,7 @@ struct ConstantMemo {
 };
 
 // Most voices one group call interleaves.
-constexpr int kMaxFilterLanes = 8;
+constexpr int kMaxFilterLanes = 16;
 
 class Filter : public Processor {
 public:
@@ -226,7 +226,7 @@ protected:
     // The kernel index and voice count for `lanes` voices: 1, 2, 4 or 8 voices, the unused ones
     // running on scratch.
     static constexpr int laneCountIndex(int lanes) noexcept {
-        return lanes <= 1 ? 0 : (lanes <= 2 ? 1 : (lanes <= 4 ? 2 : 3));
+        return lanes <= 1 ? 0 : (lanes <= 2 ? 1 : (lanes <= 4 ? 2 : (lanes <= 8 ? 3 : 4)));
     }
 
     // The model's sample rate in Hz, widened to double; a rate that is not finite and positive

@@ -1,8 +1,8 @@
 // The recursions of the ladder and the state-variable filter for a fixed number of voices, their
 // state held in vector registers: with two lanes a vector holds one voice's left and right, with
-// four lanes two voices'. Each lane runs the element-wise IEEE double operations of the scalar
-// recursion, so every width gives the same bits. Include only from the kernel translation units
-// (internal linkage, as VecMathKernels.h explains).
+// four lanes two voices', with eight four voices'. Each lane runs the element-wise IEEE double
+// operations of the scalar recursion, so every width gives the same bits. Include only from the
+// kernel translation units (internal linkage, as VecMathKernels.h explains).
 #pragma once
 
 #include "audio/VecMathKernels.h"
@@ -19,24 +19,27 @@ constexpr double kOutputGain = 0.5;
 template <int width>
 using Vec = typename VecMath::Types<width>::Double;
 
-// Lanes {left, right} of voice `first`, then of voice first + 1 for four lanes.
+// Lanes {left, right} of voice `first`, then of the next voices up to width / 2 of them.
 template <int width>
 inline Vec<width> loadPair(double* const* left, double* const* right, int first, int i) noexcept {
     if constexpr (width == 2) {
         return Vec<2>{left[first][i], right[first][i]};
-    } else {
+    } else if constexpr (width == 4) {
         return Vec<4>{left[first][i], right[first][i], left[first + 1][i], right[first + 1][i]};
+    } else {
+        return Vec<8>{left[first][i],      right[first][i],    left[first + 1][i],
+                      right[first + 1][i], left[first + 2][i], right[first + 2][i],
+                      left[first + 3][i],  right[first + 3][i]};
     }
 }
 
 template <int width>
 inline void storePair(double* const* left, double* const* right, int first, int i,
                       Vec<width> v) noexcept {
-    left[first][i] = v[0];
-    right[first][i] = v[1];
-    if constexpr (width == 4) {
-        left[first + 1][i] = v[2];
-        right[first + 1][i] = v[3];
+#pragma GCC unroll 4
+    for (int j = 0; j < width / 2; ++j) {
+        left[first + j][i] = v[2 * j];
+        right[first + j][i] = v[2 * j + 1];
     }
 }
 
@@ -48,30 +51,34 @@ inline Vec<width> coefficient(const Audio::LaneIo& io, int first, int i) noexcep
         return Vec<2>{a, a};
     } else {
         const double b = io.coef[first + 1][i * io.stride + field];
-        return Vec<4>{a, a, b, b};
+        if constexpr (width == 4) {
+            return Vec<4>{a, a, b, b};
+        } else {
+            const double c = io.coef[first + 2][i * io.stride + field];
+            const double d = io.coef[first + 3][i * io.stride + field];
+            return Vec<8>{a, a, b, b, c, c, d, d};
+        }
     }
 }
 
-// Two doubles from a (width 2), or two from a and two from b (width 4).
-template <int width>
-inline Vec<width> fromPairs(const double* a, const double* b) noexcept {
-    if constexpr (width == 2) {
-        (void)b;
-        return Vec<2>{a[0], a[1]};
-    } else {
-        return Vec<4>{a[0], a[1], b[0], b[1]};
+// The pairs pair(0), pair(1), ... of the voices of one vector (left and right each).
+template <int width, typename PairOf>
+inline Vec<width> fromPairs(PairOf pair) noexcept {
+    Vec<width> v;
+    for (int j = 0; j < width / 2; ++j) {
+        const double* p = pair(j);
+        v[2 * j] = p[0];
+        v[2 * j + 1] = p[1];
     }
+    return v;
 }
 
-template <int width>
-inline void toPairs(double* a, double* b, Vec<width> v) noexcept {
-    a[0] = v[0];
-    a[1] = v[1];
-    if constexpr (width == 4) {
-        b[0] = v[2];
-        b[1] = v[3];
-    } else {
-        (void)b;
+template <int width, typename PairOf>
+inline void toPairs(PairOf pair, Vec<width> v) noexcept {
+    for (int j = 0; j < width / 2; ++j) {
+        double* p = pair(j);
+        p[0] = v[2 * j];
+        p[1] = v[2 * j + 1];
     }
 }
 
@@ -90,14 +97,13 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
     using V = Vec<width>;
     V last[vectors];
     V stage[vectors][4];
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
         const int a = r * perVector;
-        const int b = a + perVector - 1;
-        last[r] = fromPairs<width>(state.lastOut[a], state.lastOut[b]);
+        last[r] = fromPairs<width>([&](int j) { return state.lastOut[a + j]; });
 #pragma GCC unroll 4
         for (int s = 0; s < 4; ++s) {
-            stage[r][s] = fromPairs<width>(state.stage[a][s], state.stage[b][s]);
+            stage[r][s] = fromPairs<width>([&](int j) { return state.stage[a + j][s]; });
         }
     }
     const V gainIn = splat<width>(kInputGain);
@@ -107,13 +113,13 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
     V fixedK[vectors];
     V fixedFb[vectors];
     const bool fixed = io.stride == 0;
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
         fixedK[r] = coefficient<width, 0>(io, r * perVector, 0);
         fixedFb[r] = coefficient<width, 1>(io, r * perVector, 0);
     }
     for (int i = 0; i < io.count; ++i) {
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (int r = 0; r < vectors; ++r) {
             const int first = r * perVector;
             const V k = fixed ? fixedK[r] : coefficient<width, 0>(io, first, i);
@@ -131,14 +137,13 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
             storePair<width>(io.left, io.right, first, i, gainOut * u);
         }
     }
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
         const int a = r * perVector;
-        const int b = a + perVector - 1;
-        toPairs<width>(state.lastOut[a], state.lastOut[b], last[r]);
+        toPairs<width>([&](int j) { return state.lastOut[a + j]; }, last[r]);
 #pragma GCC unroll 4
         for (int s = 0; s < 4; ++s) {
-            toPairs<width>(state.stage[a][s], state.stage[b][s], stage[r][s]);
+            toPairs<width>([&](int j) { return state.stage[a + j][s]; }, stage[r][s]);
         }
     }
 }
@@ -154,25 +159,24 @@ inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo&
     V low[vectors];
     V high[vectors];
     V band[vectors];
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
         const int a = r * perVector;
-        const int b = a + perVector - 1;
-        low[r] = fromPairs<width>(state.low[a], state.low[b]);
-        high[r] = fromPairs<width>(state.high[a], state.high[b]);
-        band[r] = fromPairs<width>(state.band[a], state.band[b]);
+        low[r] = fromPairs<width>([&](int j) { return state.low[a + j]; });
+        high[r] = fromPairs<width>([&](int j) { return state.high[a + j]; });
+        band[r] = fromPairs<width>([&](int j) { return state.band[a + j]; });
     }
     const V offset = splat<width>(kAntiDenormal);
     V fixedF[vectors];
     V fixedQ[vectors];
     const bool fixed = io.stride == 0;
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
         fixedF[r] = coefficient<width, 1>(io, r * perVector, 0);
         fixedQ[r] = coefficient<width, 2>(io, r * perVector, 0);
     }
     for (int i = 0; i < io.count; ++i) {
-#pragma GCC unroll 8
+#pragma GCC unroll 16
         for (int r = 0; r < vectors; ++r) {
             const int first = r * perVector;
             const V f = fixed ? fixedF[r] : coefficient<width, 1>(io, first, i);
@@ -196,13 +200,12 @@ inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo&
             storePair<width>(io.left, io.right, first, i, y);
         }
     }
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
         const int a = r * perVector;
-        const int b = a + perVector - 1;
-        toPairs<width>(state.low[a], state.low[b], low[r]);
-        toPairs<width>(state.high[a], state.high[b], high[r]);
-        toPairs<width>(state.band[a], state.band[b], band[r]);
+        toPairs<width>([&](int j) { return state.low[a + j]; }, low[r]);
+        toPairs<width>([&](int j) { return state.high[a + j]; }, high[r]);
+        toPairs<width>([&](int j) { return state.band[a + j]; }, band[r]);
     }
 }
 

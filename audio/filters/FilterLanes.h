@@ -7,8 +7,8 @@
 
 namespace Audio {
 
-// One stretch of samples 0..count-1 of `voices` voices (1, 2, 4 or 8; unused voices point at
-// scratch). coef[v] is voice v's coefficient records, `stride` doubles apart (0: one record for
+// One stretch of samples 0..count-1 of `voices` voices (1, 2, 4, 8 or 16; unused voices point
+// at scratch). coef[v] is voice v's coefficient records, `stride` doubles apart (0: one record for
 // the whole stretch).
 struct LaneIo {
     double* left[kMaxFilterLanes];
@@ -29,11 +29,11 @@ struct StateVariableLanes {
     double band[kMaxFilterLanes][2];
 };
 
-// Kernels per voice count: index 0, 1, 2, 3 for 1, 2, 4, 8 voices. A ladder record is {k, fb};
+// Kernels per voice count: index 0..4 for 1, 2, 4, 8, 16 voices. A ladder record is {k, fb};
 // a state-variable record {omega, f, q}. Audio thread.
 using LadderKernel = void (*)(LadderLanes& state, const LaneIo& io) noexcept;
 using StateVariableKernel = void (*)(StateVariableLanes& state, const LaneIo& io) noexcept;
-constexpr int kLaneCounts = 4;
+constexpr int kLaneCounts = 5;
 constexpr int kStateVariableNodes = 5;  // Chamberlin12dB::Node: low, high, band, peak, notch
 
 }  // namespace Audio

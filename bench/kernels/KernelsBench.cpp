@@ -1,6 +1,7 @@
 // The audio kernels on each instruction set this processor runs: the sine and the power of two
 // over a block, and the resonant filters' recursions for 1, 2, 4 and 8 voices.
 // Items are elements (sin, exp2) or voice-samples (filters).
+#include <bit>
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -78,7 +79,7 @@ struct FilterRig {
     }
 };
 
-int laneIndex(int voices) { return voices == 1 ? 0 : voices == 2 ? 1 : voices == 4 ? 2 : 3; }
+int laneIndex(int voices) { return std::countr_zero(static_cast<unsigned>(voices)); }
 
 void ladder(benchmark::State& state, Path path) {
     if (!choose(state, path)) return;
@@ -111,9 +112,13 @@ void stateVariable(benchmark::State& state, Path path) {
 
 BENCHMARK_CAPTURE(sine, sse2, Path::Sse2);
 BENCHMARK_CAPTURE(sine, avx2, Path::Avx2);
+BENCHMARK_CAPTURE(sine, avx512, Path::Avx512);
 BENCHMARK_CAPTURE(power2, sse2, Path::Sse2);
 BENCHMARK_CAPTURE(power2, avx2, Path::Avx2);
-BENCHMARK_CAPTURE(ladder, sse2, Path::Sse2)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
-BENCHMARK_CAPTURE(ladder, avx2, Path::Avx2)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
-BENCHMARK_CAPTURE(stateVariable, sse2, Path::Sse2)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
-BENCHMARK_CAPTURE(stateVariable, avx2, Path::Avx2)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+BENCHMARK_CAPTURE(power2, avx512, Path::Avx512);
+BENCHMARK_CAPTURE(ladder, sse2, Path::Sse2)->RangeMultiplier(2)->Range(1, 16);
+BENCHMARK_CAPTURE(ladder, avx2, Path::Avx2)->RangeMultiplier(2)->Range(1, 16);
+BENCHMARK_CAPTURE(ladder, avx512, Path::Avx512)->RangeMultiplier(2)->Range(1, 16);
+BENCHMARK_CAPTURE(stateVariable, sse2, Path::Sse2)->RangeMultiplier(2)->Range(1, 16);
+BENCHMARK_CAPTURE(stateVariable, avx2, Path::Avx2)->RangeMultiplier(2)->Range(1, 16);
+BENCHMARK_CAPTURE(stateVariable, avx512, Path::Avx512)->RangeMultiplier(2)->Range(1, 16);

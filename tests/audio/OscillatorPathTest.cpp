@@ -56,7 +56,7 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-TEST(OscillatorPath, Sse2AndAvx2MixesGiveTheSameBits) {
+TEST(OscillatorPath, EveryPathMixesTheBitsOfSse2) {
     if (!Audio::Simd::supported(Path::Avx2)) {
         GTEST_SKIP() << "this processor has no AVX2";
     }
@@ -83,10 +83,16 @@ TEST(OscillatorPath, Sse2AndAvx2MixesGiveTheSameBits) {
                                      << num << " oscillators, modulated " << modulated << ", "
                                      << count << " samples");
                         const Mix sse2 = mixOn(Path::Sse2, *model, num, modulated, count);
-                        const Mix avx2 = mixOn(Path::Avx2, *model, num, modulated, count);
-                        ASSERT_TRUE(sameBits(sse2.left, avx2.left));
-                        ASSERT_TRUE(sameBits(sse2.right, avx2.right));
-                        ASSERT_TRUE(sameBits(sse2.phases, avx2.phases));
+                        for (const Path path : {Path::Avx2, Path::Avx512}) {
+                            if (!Audio::Simd::supported(path)) {
+                                continue;
+                            }
+                            SCOPED_TRACE(Audio::Simd::name(path));
+                            const Mix wide = mixOn(path, *model, num, modulated, count);
+                            ASSERT_TRUE(sameBits(sse2.left, wide.left));
+                            ASSERT_TRUE(sameBits(sse2.right, wide.right));
+                            ASSERT_TRUE(sameBits(sse2.phases, wide.phases));
+                        }
                     }
                 }
             }
@@ -95,17 +101,18 @@ TEST(OscillatorPath, Sse2AndAvx2MixesGiveTheSameBits) {
     Audio::Simd::use(before);
 }
 
-// Three blocks of five voices (notes far apart: tables of different lengths) mixed side by side,
-// or each alone, on `path`; sums and phases voice after voice.
+// Three blocks of thirteen voices (notes far apart: tables of different lengths; a run for the
+// widest kernel, one for a narrower and one left over) mixed side by side, or each alone, on
+// `path`; sums and phases voice after voice.
 Mix voicesOn(Path path, SynthModel& model, int num, int count, bool sideBySide) {
     Audio::Simd::use(path);
-    constexpr int kVoices = 5;
+    constexpr int kVoices = 13;
     std::vector<double> buffer(Audio::kMaxBlock);
     std::vector<Oscillator> oscs;
     for (int v = 0; v < kVoices; ++v) {
         for (int o = 0; o < 3; ++o) {
             oscs.emplace_back(model, o, buffer.data());
-            oscs.back().start(20 + 21 * v + 5 * o);
+            oscs.back().start(20 + 8 * v + 5 * o);
         }
     }
     Mix out;
@@ -150,7 +157,7 @@ TEST(OscillatorPath, VoicesSideBySideGiveTheBitsOfEachVoiceAlone) {
     choose(*model, Param::Osc3Type, static_cast<int>(Slot::Square));
     set(*model, Param::Osc2Detune, 0.61f);
     set(*model, Param::Osc3Pitch, 0.9f);  // high notes: short tables that wrap often
-    for (const Path path : {Path::Sse2, Path::Avx2}) {
+    for (const Path path : Audio::Simd::kPaths) {
         if (!Audio::Simd::supported(path)) {
             continue;
         }

@@ -26,13 +26,29 @@ struct Event {
     int velocity;
 };
 
-// A chord with staggered starts, a note released early, one more note, then all released:
-// voices start and end inside blocks, LFOs and envelopes run through their stages.
-const std::vector<Event> kSong = {
-    {0, 0x90, 48, 100},   {10, 0x90, 55, 90},    {700, 0x90, 60, 127},  {701, 0x90, 64, 64},
-    {5000, 0x80, 55, 0},  {9000, 0x90, 67, 110}, {20000, 0x90, 36, 30}, {30000, 0x80, 48, 0},
-    {40000, 0x80, 60, 0}, {40000, 0x80, 64, 0},  {41000, 0x80, 67, 0},  {42000, 0x80, 36, 0},
-};
+// A chord with staggered starts, a note released early, one more note, then a cluster that
+// fills more than one group of voices side by side, then all released: voices start and end
+// inside blocks, LFOs and envelopes run through their stages.
+const std::vector<Event> kSong = [] {
+    std::vector<Event> song = {
+        {0, 0x90, 48, 100},  {10, 0x90, 55, 90},    {700, 0x90, 60, 127},  {701, 0x90, 64, 64},
+        {5000, 0x80, 55, 0}, {9000, 0x90, 67, 110}, {20000, 0x90, 36, 30},
+    };
+    constexpr int kCluster = 14;
+    for (int n = 0; n < kCluster; ++n) {
+        song.push_back({21000 + 3 * n, 0x90, 70 + n, 40 + 5 * n});
+    }
+    for (int n = 0; n < kCluster; ++n) {
+        song.push_back({26000 + 50 * n, 0x80, 70 + n, 0});
+    }
+    const Event ends[] = {{30000, 0x80, 48, 0},
+                          {40000, 0x80, 60, 0},
+                          {40000, 0x80, 64, 0},
+                          {41000, 0x80, 67, 0},
+                          {42000, 0x80, 36, 0}};
+    song.insert(song.end(), std::begin(ends), std::end(ends));
+    return song;
+}();
 constexpr int kFrames = 60000;
 
 std::vector<float> renderHere(Path path, int program, float rate, int block) {
@@ -97,7 +113,7 @@ const Case kCases[] = {
     {24, 44100.0f, 333}, {27, 32000.0f, 128}, {3, 44100.0f, 2048}, {14, 88200.0f, 7},
 };
 
-TEST(SimdRender, Sse2AndAvx2RendersOfFactoryProgramsAreTheSame) {
+TEST(SimdRender, EveryPathRendersFactoryProgramsAsSse2Does) {
     if (!Audio::Simd::supported(Path::Avx2)) {
         GTEST_SKIP() << "this processor has no AVX2";
     }
@@ -106,9 +122,15 @@ TEST(SimdRender, Sse2AndAvx2RendersOfFactoryProgramsAreTheSame) {
         SCOPED_TRACE(::testing::Message()
                      << "program " << c.program << ", " << c.rate << " Hz, block " << c.block);
         const std::vector<float> sse2 = render(Path::Sse2, c.program, c.rate, c.block);
-        const std::vector<float> avx2 = render(Path::Avx2, c.program, c.rate, c.block);
-        ASSERT_EQ(sse2.size(), avx2.size());
-        EXPECT_EQ(std::memcmp(sse2.data(), avx2.data(), sse2.size() * sizeof(float)), 0);
+        for (const Path path : {Path::Avx2, Path::Avx512}) {
+            if (!Audio::Simd::supported(path)) {
+                continue;
+            }
+            const std::vector<float> wide = render(path, c.program, c.rate, c.block);
+            ASSERT_EQ(sse2.size(), wide.size());
+            EXPECT_EQ(std::memcmp(sse2.data(), wide.data(), sse2.size() * sizeof(float)), 0)
+                << Audio::Simd::name(path);
+        }
         float peak = 0.0f;
         for (float x : sse2) peak = std::max(peak, std::abs(x));
         EXPECT_GT(peak, 1e-4f) << "the render is silent: it would compare nothing";

@@ -75,7 +75,7 @@ TEST(VecMath, WithinOneUlpOfTheRoundedValueOverTheEngineRanges) {
     constexpr int kCount = 2000000;
     std::vector<double> in(kCount);
     std::vector<double> out(kCount);
-    for (const Path path : {Path::Sse2, Path::Avx2}) {
+    for (const Path path : Audio::Simd::kPaths) {
         if (!Audio::Simd::supported(path)) {
             continue;
         }
@@ -134,10 +134,14 @@ TEST(VecMath, ScalarFormsAndEveryInstructionSetGiveTheSameBits) {
             const double scalar = range.sine ? Audio::Math::sin(in[i]) : Audio::Math::exp2(in[i]);
             ASSERT_EQ(bitsOf(scalar), bitsOf(base[i])) << "x = " << in[i];
         }
-        if (Audio::Simd::supported(Path::Avx2)) {
-            const Audio::Simd::Kernels& avx2 = Audio::Simd::of(Path::Avx2);
+        for (const Path path : {Path::Avx2, Path::Avx512}) {
+            if (!Audio::Simd::supported(path)) {
+                continue;
+            }
+            SCOPED_TRACE(Audio::Simd::name(path));
+            const Audio::Simd::Kernels& k = Audio::Simd::of(path);
             std::vector<double> wide(in);  // in place, as the engine calls them
-            (range.sine ? avx2.sin : avx2.exp2)(wide.data(), wide.data(), kCount);
+            (range.sine ? k.sin : k.exp2)(wide.data(), wide.data(), kCount);
             for (int i = 0; i < kCount; ++i) {
                 ASSERT_EQ(bitsOf(wide[i]), bitsOf(base[i])) << "x = " << in[i];
             }
@@ -166,12 +170,19 @@ TEST(VecMath, ThePathChangesOnlyToOneThisProcessorRuns) {
     const Path before = Audio::Simd::active().path;
     EXPECT_TRUE(Audio::Simd::use(Path::Sse2));
     EXPECT_EQ(Audio::Simd::active().path, Path::Sse2);
-    EXPECT_EQ(Audio::Simd::use(Path::Avx2), Audio::Simd::supported(Path::Avx2));
+    for (const Path path : {Path::Avx2, Path::Avx512}) {
+        EXPECT_EQ(Audio::Simd::use(path), Audio::Simd::supported(path)) << Audio::Simd::name(path);
+        EXPECT_EQ(Audio::Simd::active().path, Audio::Simd::supported(path) ? path : Path::Sse2);
+        Audio::Simd::use(Path::Sse2);
+    }
     Audio::Simd::use(before);
     EXPECT_EQ(Audio::Simd::active().path, before);
+    // VORNALUX_SIMD caps the path chosen at start: never wider than the one it names.
     const char* forced = std::getenv("VORNALUX_SIMD");
     if (forced != nullptr && std::string(forced) == "sse2") {
         EXPECT_EQ(before, Path::Sse2);
+    } else if (forced != nullptr && std::string(forced) == "avx2") {
+        EXPECT_EQ(before, Audio::Simd::supported(Path::Avx2) ? Path::Avx2 : Path::Sse2);
     }
 }
 

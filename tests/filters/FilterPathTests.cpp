@@ -73,7 +73,7 @@ std::vector<std::vector<double>> filterOn(Path path, SynthModel& model, FilterTy
 
 class FilterPathTest : public FilterFixture {};
 
-TEST_F(FilterPathTest, Sse2AndAvx2KernelsGiveTheSameBits) {
+TEST_F(FilterPathTest, EveryKernelPathGivesTheBitsOfSse2) {
     if (!Audio::Simd::supported(Path::Avx2)) {
         GTEST_SKIP() << "this processor has no AVX2";
     }
@@ -83,13 +83,18 @@ TEST_F(FilterPathTest, Sse2AndAvx2KernelsGiveTheSameBits) {
             continue;  // the one-pole filters have no kernels of their own
         }
         for (Operation op : kAllOperations) {
-            for (int voices = 1; voices <= 8; ++voices) {
-                SCOPED_TRACE(::testing::Message()
-                             << typeName(type) << " operation " << static_cast<int>(op) << ", "
-                             << voices << " voices");
+            // Up to two full groups and a part of a third.
+            for (int voices = 1; voices <= 2 * Audio::kMaxFilterLanes + 3; ++voices) {
                 const auto sse2 = filterOn(Path::Sse2, model(), type, op, voices);
-                const auto avx2 = filterOn(Path::Avx2, model(), type, op, voices);
-                ASSERT_EQ(sse2, avx2);
+                for (const Path path : {Path::Avx2, Path::Avx512}) {
+                    if (!Audio::Simd::supported(path)) {
+                        continue;
+                    }
+                    SCOPED_TRACE(::testing::Message()
+                                 << typeName(type) << " operation " << static_cast<int>(op) << ", "
+                                 << voices << " voices on " << Audio::Simd::name(path));
+                    ASSERT_EQ(sse2, filterOn(path, model(), type, op, voices));
+                }
             }
         }
     }
