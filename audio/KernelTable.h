@@ -8,6 +8,7 @@
 #include "audio/OscillatorKernels.h"
 #include "audio/Simd.h"
 #include "audio/VecMathKernels.h"
+#include "audio/VoiceMixKernel.h"
 #include "audio/filters/FilterKernels.h"
 
 #ifndef VORNALUX_KERNEL_ENTRY
@@ -42,6 +43,10 @@ struct Set {
         using V = typename VecMath::Types<math>::Double;
         VecMath::mapArray<math>(in, out, count,
                                 [](V v) noexcept { return VecMath::exp2<math>(v); });
+    }
+
+    VORNALUX_KERNEL_ENTRY static bool voiceMix(const Audio::VoiceMix& m) noexcept {
+        return VoiceMixKernel::mixOut<math>(m);
     }
 
     template <int count>
@@ -110,6 +115,7 @@ struct Set {
             voices,
             voicesTable<mix>(),
             mix,
+            &voiceMix,
         };
     }
 };

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "audio/OscillatorLanes.h"
+#include "audio/VoiceMix.h"
 #include "audio/filters/FilterLanes.h"
 
 namespace Audio::Simd {
@@ -36,6 +37,8 @@ struct Kernels {
     int mixVoices;
     VoicesTable fewerVoices;
     int fewerMixVoices;
+    // One voice's run-away check and mix into the outputs (VoiceMix.h).
+    VoiceMixKernel voiceMix;
 };
 
 // The active kernels: chosen at the first call from the processor's flags and VORNALUX_SIMD,

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "audio/Simd.h"
 #include "audio/VecMath.h"
+#include "audio/VoiceMix.h"
 #include "model/SynthModel.h"
 
 using Audio::ModDestination;
@@ -23,25 +25,11 @@ constexpr ModDestination kCutoffOf[Tone::kNumFilters] = {ModDestination::Filter1
 constexpr ModDestination kResonanceOf[Tone::kNumFilters] = {ModDestination::Filter1Resonance,
                                                             ModDestination::Filter2Resonance};
 
-// A filtered voice whose magnitude reaches 2^100 has run away (a per-sample modulated resonant
-// filter can pump energy); the test adds an offset to the exponent bits so that any exponent at
-// or above the limit, including infinity and NaN, sets the top bit. It vectorises as integer ops.
-constexpr std::uint64_t kExponentMask = 0x7ff0000000000000ULL;
-constexpr std::uint64_t kLimitExponent = static_cast<std::uint64_t>(1023 + 100) << 52;
-constexpr std::uint64_t kLimitOffset = 0x8000000000000000ULL - kLimitExponent;
-
-// The top bit is set when x has reached the limit. Audio thread.
-inline std::uint64_t limitFlag(double x) noexcept {
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return (bits & kExponentMask) + kLimitOffset;
-}
-
 // Audio thread.
 bool withinLimit(const double* x, int n) noexcept {
     std::uint64_t flags = 0;
     for (int j = 0; j < n; ++j) {
-        flags |= limitFlag(x[j]);
+        flags |= Audio::limitFlag(x[j]);
     }
     return (flags >> 63) == 0;
 }
@@ -313,19 +301,11 @@ void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
     if (!volumeRoutes && !panRoutes) {
         const Audio::PanGains gains = Audio::panLaw(panOffset);
         if (resonantFiltered()) {
-            // The run-away check rides along the pass that works out the voice's share, which
-            // waits in the sums and reaches the outputs only when no sample ran away.
-            std::uint64_t flags = 0;
-            for (int j = 0; j < n; ++j) {
-                flags |= limitFlag(left[j]) | limitFlag(right[j]);
-                left[j] = left[j] * vol[j] * gains.left;
-                right[j] = right[j] * vol[j] * gains.right;
-            }
-            if ((flags >> 63) == 0) {
-                for (int j = 0; j < n; ++j) {
-                    dstLeft[j] += left[j];
-                    dstRight[j] += right[j];
-                }
+            // The run-away check, then the mix; a voice that ran away is silenced and adds
+            // nothing but zeros.
+            const Audio::VoiceMix mix{left,        right,   vol,      gains.left,
+                                      gains.right, dstLeft, dstRight, n};
+            if (Audio::Simd::active().voiceMix(mix)) {
                 return;
             }
             silenceRunaway(n);

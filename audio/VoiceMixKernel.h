@@ -1,0 +1,67 @@
+// The mix-out of one voice for any vector width: the run-away check over both sums, then the
+// volume, pan and addition into the outputs, each lane the scalar operations in the same order.
+// Include only from the kernel translation units (internal linkage, as VecMathKernels.h
+// explains).
+#pragma once
+
+#include "audio/VecMathKernels.h"
+#include "audio/VoiceMix.h"
+
+namespace {
+
+namespace VoiceMixKernel {
+
+template <int width>
+inline bool mixOut(const Audio::VoiceMix& m) noexcept {
+    using V = typename VecMath::Types<width>::Double;
+    using I = typename VecMath::Types<width>::Int;
+    const I mask = VecMath::splatInt<I>(Audio::kExponentMask);
+    const I offset = VecMath::splatInt<I>(Audio::kLimitOffset);
+    I flags = VecMath::splatInt<I>(0);
+    int j = 0;
+    for (; j + width <= m.count; j += width) {
+        V l;
+        V r;
+        __builtin_memcpy(&l, m.left + j, sizeof l);
+        __builtin_memcpy(&r, m.right + j, sizeof r);
+        flags |=
+            ((VecMath::bitsAs<I>(l) & mask) + offset) | ((VecMath::bitsAs<I>(r) & mask) + offset);
+    }
+    std::uint64_t rest = 0;
+    for (int k = j; k < m.count; ++k) {
+        rest |= Audio::limitFlag(m.left[k]) | Audio::limitFlag(m.right[k]);
+    }
+    for (int lane = 0; lane < width; ++lane) {
+        rest |= flags[lane];
+    }
+    if ((rest >> 63) != 0) {
+        return false;
+    }
+    const V gainLeft = VecMath::splat<V>(m.gainLeft);
+    const V gainRight = VecMath::splat<V>(m.gainRight);
+    for (j = 0; j + width <= m.count; j += width) {
+        V l;
+        V r;
+        V vol;
+        V outL;
+        V outR;
+        __builtin_memcpy(&l, m.left + j, sizeof l);
+        __builtin_memcpy(&r, m.right + j, sizeof r);
+        __builtin_memcpy(&vol, m.volume + j, sizeof vol);
+        __builtin_memcpy(&outL, m.outLeft + j, sizeof outL);
+        __builtin_memcpy(&outR, m.outRight + j, sizeof outR);
+        outL += l * vol * gainLeft;
+        outR += r * vol * gainRight;
+        __builtin_memcpy(m.outLeft + j, &outL, sizeof outL);
+        __builtin_memcpy(m.outRight + j, &outR, sizeof outR);
+    }
+    for (; j < m.count; ++j) {
+        m.outLeft[j] += m.left[j] * m.volume[j] * m.gainLeft;
+        m.outRight[j] += m.right[j] * m.volume[j] * m.gainRight;
+    }
+    return true;
+}
+
+}  // namespace VoiceMixKernel
+
+}  // namespace
