@@ -82,6 +82,51 @@ inline void toPairs(PairOf pair, Vec<width> v) noexcept {
     }
 }
 
+// Eight lanes, four samples at a time: samples i..i+3 of the four voices from `first`, one
+// vector per sample ({left, right} of each voice), loaded as whole rows and transposed.
+inline void loadFour(double* const* left, double* const* right, int first, int i,
+                     Vec<8>* x) noexcept {
+    using V = Vec<8>;
+    V rows[4];  // {left i..i+3, right i..i+3} of each voice
+    for (int j = 0; j < 4; ++j) {
+        Vec<4> l;
+        Vec<4> r;
+        __builtin_memcpy(&l, left[first + j] + i, sizeof l);
+        __builtin_memcpy(&r, right[first + j] + i, sizeof r);
+        rows[j] = __builtin_shufflevector(l, r, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    // Samples 0 and 1 (or 2 and 3) of two voices, then the halves of two such pairs.
+    const V early01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 8, 12, 1, 5, 9, 13);
+    const V late01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 10, 14, 3, 7, 11, 15);
+    const V early23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 8, 12, 1, 5, 9, 13);
+    const V late23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 10, 14, 3, 7, 11, 15);
+    x[0] = __builtin_shufflevector(early01, early23, 0, 1, 2, 3, 8, 9, 10, 11);
+    x[1] = __builtin_shufflevector(early01, early23, 4, 5, 6, 7, 12, 13, 14, 15);
+    x[2] = __builtin_shufflevector(late01, late23, 0, 1, 2, 3, 8, 9, 10, 11);
+    x[3] = __builtin_shufflevector(late01, late23, 4, 5, 6, 7, 12, 13, 14, 15);
+}
+
+// The inverse of loadFour: y[t] is sample i + t of the four voices.
+inline void storeFour(double* const* left, double* const* right, int first, int i,
+                      const Vec<8>* y) noexcept {
+    using V = Vec<8>;
+    const V early01 = __builtin_shufflevector(y[0], y[1], 0, 1, 2, 3, 8, 9, 10, 11);
+    const V late01 = __builtin_shufflevector(y[2], y[3], 0, 1, 2, 3, 8, 9, 10, 11);
+    const V early23 = __builtin_shufflevector(y[0], y[1], 4, 5, 6, 7, 12, 13, 14, 15);
+    const V late23 = __builtin_shufflevector(y[2], y[3], 4, 5, 6, 7, 12, 13, 14, 15);
+    V rows[4];
+    rows[0] = __builtin_shufflevector(early01, late01, 0, 4, 8, 12, 1, 5, 9, 13);
+    rows[1] = __builtin_shufflevector(early01, late01, 2, 6, 10, 14, 3, 7, 11, 15);
+    rows[2] = __builtin_shufflevector(early23, late23, 0, 4, 8, 12, 1, 5, 9, 13);
+    rows[3] = __builtin_shufflevector(early23, late23, 2, 6, 10, 14, 3, 7, 11, 15);
+    for (int j = 0; j < 4; ++j) {
+        const Vec<4> l = __builtin_shufflevector(rows[j], rows[j], 0, 1, 2, 3);
+        const Vec<4> r = __builtin_shufflevector(rows[j], rows[j], 4, 5, 6, 7);
+        __builtin_memcpy(left[first + j] + i, &l, sizeof l);
+        __builtin_memcpy(right[first + j] + i, &r, sizeof r);
+    }
+}
+
 template <int width>
 inline Vec<width> splat(double value) noexcept {
     return VecMath::splat<Vec<width>>(value);
@@ -118,23 +163,50 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
         fixedK[r] = coefficient<width, 0>(io, r * perVector, 0);
         fixedFb[r] = coefficient<width, 1>(io, r * perVector, 0);
     }
-    for (int i = 0; i < io.count; ++i) {
+    // One sample of the voices of vector r: the filtered x.
+    const auto step = [&](int r, int i, V x) noexcept {
+        const int first = r * perVector;
+        const V k = fixed ? fixedK[r] : coefficient<width, 0>(io, first, i);
+        const V fb = fixed ? fixedFb[r] : coefficient<width, 1>(io, first, i);
+        V u = (x - fb * last[r]) * gainIn + offset;
+#pragma GCC unroll 4
+        for (int s = 0; s < 4; ++s) {
+            const V memory = stage[r][s];
+            const V next = u + k * (u - memory);
+            u = memory + next;
+            stage[r][s] = next;
+        }
+        last[r] = u;
+        return gainOut * u;
+    };
+    int i = 0;
+    if constexpr (width == 8) {
+        // Sample by sample across the vectors, so that their chains overlap.
+        for (; i + 4 <= io.count; i += 4) {
+            V x[vectors][4];
+#pragma GCC unroll 16
+            for (int r = 0; r < vectors; ++r) {
+                loadFour(io.left, io.right, r * perVector, i, x[r]);
+            }
+#pragma GCC unroll 4
+            for (int t = 0; t < 4; ++t) {
+#pragma GCC unroll 16
+                for (int r = 0; r < vectors; ++r) {
+                    x[r][t] = step(r, i + t, x[r][t]);
+                }
+            }
+#pragma GCC unroll 16
+            for (int r = 0; r < vectors; ++r) {
+                storeFour(io.left, io.right, r * perVector, i, x[r]);
+            }
+        }
+    }
+    for (; i < io.count; ++i) {
 #pragma GCC unroll 16
         for (int r = 0; r < vectors; ++r) {
             const int first = r * perVector;
-            const V k = fixed ? fixedK[r] : coefficient<width, 0>(io, first, i);
-            const V fb = fixed ? fixedFb[r] : coefficient<width, 1>(io, first, i);
-            const V x = loadPair<width>(io.left, io.right, first, i);
-            V u = (x - fb * last[r]) * gainIn + offset;
-#pragma GCC unroll 4
-            for (int s = 0; s < 4; ++s) {
-                const V memory = stage[r][s];
-                const V next = u + k * (u - memory);
-                u = memory + next;
-                stage[r][s] = next;
-            }
-            last[r] = u;
-            storePair<width>(io.left, io.right, first, i, gainOut * u);
+            storePair<width>(io.left, io.right, first, i,
+                             step(r, i, loadPair<width>(io.left, io.right, first, i)));
         }
     }
 #pragma GCC unroll 16
@@ -175,29 +247,54 @@ inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo&
         fixedF[r] = coefficient<width, 1>(io, r * perVector, 0);
         fixedQ[r] = coefficient<width, 2>(io, r * perVector, 0);
     }
-    for (int i = 0; i < io.count; ++i) {
+    // One sample of the voices of vector r: the node's value.
+    const auto step = [&](int r, int i, V x) noexcept {
+        const int first = r * perVector;
+        const V f = fixed ? fixedF[r] : coefficient<width, 1>(io, first, i);
+        const V q = fixed ? fixedQ[r] : coefficient<width, 2>(io, first, i);
+        low[r] = low[r] + f * band[r];
+        high[r] = x - low[r] - q * band[r] + offset;
+        band[r] = band[r] + f * high[r];
+        if constexpr (node == 0) {
+            return low[r];
+        } else if constexpr (node == 1) {
+            return high[r];
+        } else if constexpr (node == 2) {
+            return band[r];
+        } else if constexpr (node == 3) {
+            return low[r] - high[r];
+        } else {
+            return low[r] + high[r];
+        }
+    };
+    int i = 0;
+    if constexpr (width == 8) {
+        // Sample by sample across the vectors, so that their chains overlap.
+        for (; i + 4 <= io.count; i += 4) {
+            V x[vectors][4];
+#pragma GCC unroll 16
+            for (int r = 0; r < vectors; ++r) {
+                loadFour(io.left, io.right, r * perVector, i, x[r]);
+            }
+#pragma GCC unroll 4
+            for (int t = 0; t < 4; ++t) {
+#pragma GCC unroll 16
+                for (int r = 0; r < vectors; ++r) {
+                    x[r][t] = step(r, i + t, x[r][t]);
+                }
+            }
+#pragma GCC unroll 16
+            for (int r = 0; r < vectors; ++r) {
+                storeFour(io.left, io.right, r * perVector, i, x[r]);
+            }
+        }
+    }
+    for (; i < io.count; ++i) {
 #pragma GCC unroll 16
         for (int r = 0; r < vectors; ++r) {
             const int first = r * perVector;
-            const V f = fixed ? fixedF[r] : coefficient<width, 1>(io, first, i);
-            const V q = fixed ? fixedQ[r] : coefficient<width, 2>(io, first, i);
-            const V x = loadPair<width>(io.left, io.right, first, i);
-            low[r] = low[r] + f * band[r];
-            high[r] = x - low[r] - q * band[r] + offset;
-            band[r] = band[r] + f * high[r];
-            V y;
-            if constexpr (node == 0) {
-                y = low[r];
-            } else if constexpr (node == 1) {
-                y = high[r];
-            } else if constexpr (node == 2) {
-                y = band[r];
-            } else if constexpr (node == 3) {
-                y = low[r] - high[r];
-            } else {
-                y = low[r] + high[r];
-            }
-            storePair<width>(io.left, io.right, first, i, y);
+            storePair<width>(io.left, io.right, first, i,
+                             step(r, i, loadPair<width>(io.left, io.right, first, i)));
         }
     }
 #pragma GCC unroll 16
