@@ -54,15 +54,22 @@ struct FloatsOf<8> {
     using Type = float __attribute__((vector_size(32)));
 };
 
-// Four floats or four 32-bit integers widened to double (exactly) in one AVX instruction; the
-// compiler's own conversion goes through two halves. Its conversion of eight lanes is one
-// AVX-512 instruction already.
+// Four or eight floats or 32-bit integers widened to double (exactly) in one instruction; the
+// compiler's own conversion goes through halves. (The eight-lane forms are the zero-masked
+// intrinsics with every lane kept: the plain ones trip GCC 12's uninitialised-value warning.)
 template <int width, typename Lanes>
 inline Vec<width> widen(Lanes v) noexcept {
     if constexpr (width == 4 && std::is_same_v<Lanes, Index<4>>) {
         return reinterpret_cast<Vec<4>>(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
     } else if constexpr (width == 4) {
         return reinterpret_cast<Vec<4>>(_mm256_cvtps_pd(reinterpret_cast<__m128>(v)));
+#if defined(__AVX512F__)
+    } else if constexpr (width == 8 && std::is_same_v<Lanes, Index<8>>) {
+        return reinterpret_cast<Vec<8>>(
+            _mm512_maskz_cvtepi32_pd(0xff, reinterpret_cast<__m256i>(v)));
+    } else if constexpr (width == 8) {
+        return reinterpret_cast<Vec<8>>(_mm512_maskz_cvtps_pd(0xff, reinterpret_cast<__m256>(v)));
+#endif
     } else {
         return __builtin_convertvector(v, Vec<width>);
     }
