@@ -273,18 +273,18 @@ template <int width>
     return v;
 }
 
-// Whether any lane of a comparison result is set.
+// Whether any lane of q has reached its lane of `length`.
 template <int width>
-[[gnu::always_inline]] inline bool anyLane(Vec<width> compared) noexcept {
+[[gnu::always_inline]] inline bool anyAtOrPast(Vec<width> q, Vec<width> length) noexcept {
     if constexpr (width == 4) {
-        return _mm256_movemask_pd(reinterpret_cast<__m256d>(compared)) != 0;
+        return _mm256_movemask_pd(reinterpret_cast<__m256d>(q >= length)) != 0;
 #if defined(__AVX512F__)
     } else if constexpr (width == 8) {
-        const __m512i bits = reinterpret_cast<__m512i>(compared);
-        return _mm512_test_epi64_mask(bits, bits) != 0;
+        return _mm512_cmp_pd_mask(reinterpret_cast<__m512d>(q), reinterpret_cast<__m512d>(length),
+                                  _CMP_GE_OQ) != 0;
 #endif
     } else {
-        return _mm_movemask_pd(reinterpret_cast<__m128d>(compared)) != 0;
+        return _mm_movemask_pd(reinterpret_cast<__m128d>(q >= length)) != 0;
     }
 }
 
@@ -362,7 +362,7 @@ inline void mixVoices(Audio::OscillatorVoices& m) noexcept {
                 sumRight += out * gainRight[o];
             }
             V q = phase[o] + step[o];
-            if (__builtin_expect(anyLane<width>(reinterpret_cast<V>(q >= length[o])), 0)) {
+            if (__builtin_expect(anyAtOrPast<width>(q, length[o]), 0)) {
                 for (int j = 0; j < width; ++j) {
                     if (q[j] >= length[o][j]) {
                         double p = q[j] - length[o][j];
