@@ -319,6 +319,31 @@ template <int width>
     }
 }
 
+// Eight samples of eight lanes (x[k]: sample k of every lane) to the lanes' voices: an 8 x 8
+// transpose in three steps of pairs.
+[[gnu::always_inline]] inline void storeEight(const Vec<8>* x, double* const* to, int i) noexcept {
+    using V = Vec<8>;
+    V t[8];
+    for (int m = 0; m < 4; ++m) {
+        t[2 * m] = __builtin_shufflevector(x[2 * m], x[2 * m + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+        t[2 * m + 1] = __builtin_shufflevector(x[2 * m], x[2 * m + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+    }
+    V u[8];
+    for (int h = 0; h < 2; ++h) {
+        const V* a = t + 4 * h;
+        u[4 * h] = __builtin_shufflevector(a[0], a[2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[4 * h + 1] = __builtin_shufflevector(a[1], a[3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[4 * h + 2] = __builtin_shufflevector(a[0], a[2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[4 * h + 3] = __builtin_shufflevector(a[1], a[3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int j = 0; j < 4; ++j) {
+        const V low = __builtin_shufflevector(u[j], u[4 + j], 0, 1, 2, 3, 8, 9, 10, 11);
+        const V high = __builtin_shufflevector(u[j], u[4 + j], 4, 5, 6, 7, 12, 13, 14, 15);
+        __builtin_memcpy(to[j] + i, &low, sizeof low);
+        __builtin_memcpy(to[j + 4] + i, &high, sizeof high);
+    }
+}
+
 // Samples of `width` voices, one voice per lane, four samples at a time stored voice by voice.
 template <int width, int rule, bool centred, int oscillators>
 inline void mixVoices(Audio::OscillatorVoices& m) noexcept {
@@ -379,7 +404,8 @@ inline void mixVoices(Audio::OscillatorVoices& m) noexcept {
             sumRight = sumLeft;
         }
     };
-    constexpr int kSamples = 4;
+    // Four samples at a time (eight with eight lanes: whole vectors per voice).
+    constexpr int kSamples = width == 8 ? 8 : 4;
     int i = 0;
     for (; i + kSamples <= m.count; i += kSamples) {
         V l[kSamples];
@@ -387,23 +413,20 @@ inline void mixVoices(Audio::OscillatorVoices& m) noexcept {
         for (int k = 0; k < kSamples; ++k) {
             sample(l[k], r[k]);
         }
-        // Four samples of each lane to the lane's voice.
+        // The samples of each lane to the lane's voice.
         const auto store = [&](const V* x, double* const* to) noexcept {
             if constexpr (width == 8) {
-                Vec<4> low[kSamples];
-                Vec<4> high[kSamples];
-                for (int k = 0; k < kSamples; ++k) {
-                    low[k] = __builtin_shufflevector(x[k], x[k], 0, 1, 2, 3);
-                    high[k] = __builtin_shufflevector(x[k], x[k], 4, 5, 6, 7);
-                }
-                storeFour<4>(low, to, i);
-                storeFour<4>(high, to + 4, i);
+                storeEight(x, to, i);
             } else {
                 storeFour<width>(x, to, i);
             }
         };
         store(l, left);
-        store(r, right);
+        if constexpr (centred) {
+            store(l, right);
+        } else {
+            store(r, right);
+        }
     }
     for (; i < m.count; ++i) {
         V l;
