@@ -70,6 +70,16 @@ void EgBase::writeFlat(int k) noexcept {
     if (writePos == nullptr) {
         return;
     }
+    // A run over the whole block is the block's only write (the zero-length writes after it
+    // change nothing).
+    if (k > 0 && k == blockCount) {
+        blockFlat = true;
+        flatLevel = level;
+        if (skipFlat) {
+            writePos += k;
+            return;
+        }
+    }
     std::fill(writePos, writePos + k, level);
     writePos += k;
 }
@@ -168,6 +178,7 @@ void EgBase::runSustain() noexcept {
 
 // Audio thread. One block may pass through several stages, always in this order.
 void EgBase::runStages(double* out, int count) noexcept {
+    blockFlat = false;
     writePos = out;
     blockCount = count;
     blockLeft = count;

@@ -42,6 +42,11 @@ public:
     int noteStartOffset() const noexcept { return startOffset; }
     // Moves a first-block start that lies beyond the block to its last frame. Audio thread.
     void limitStartOffset(int lastFrame) noexcept;
+    // Whether the last block stayed at one level throughout (flatBlockLevel()); with
+    // `skipFlatBlocks` such a block is not written out, its owner reads the one level instead.
+    bool lastBlockFlat() const noexcept { return blockFlat; }
+    double flatBlockLevel() const noexcept { return flatLevel; }
+    void skipFlatBlocks(bool skip) noexcept { skipFlat = skip; }
 
 protected:
     // The five stage operations every envelope kind provides. Audio thread.
@@ -89,6 +94,9 @@ protected:
     double* writePos = nullptr;  // next position in the block's output buffer
     int blockLeft = 0;           // samples still to produce in this block
     int blockCount = 0;          // length of the block being rendered
+    bool blockFlat = false;      // the block is one flat run at flatLevel
+    double flatLevel = 0.0;
+    bool skipFlat = false;  // whole flat blocks are not written
 
 private:
     // The common part of attack, hold and decay: writes up to the pending release, the end of

@@ -59,12 +59,15 @@ std::array<Audio::Oscillator, sizeof...(I)> makeOscs(const SynthModel& model, do
 }  // namespace
 
 // Construction allocates (the volume envelope, the filter objects); never on the audio thread.
+// The mix-out reads a block the Vol-EG holds at one level as that level.
 Tone::Tone(const SynthModel& model, double* oscBuffer)
     : model(model), volEg(std::make_unique<Audio::VolEg>(model)),
       egs(makeEgs(model, std::make_index_sequence<kNumEgs>())),
       filterBanks{Audio::FilterBank(model, 0), Audio::FilterBank(model, 1)},
       lfos(makeLfos(model, std::make_index_sequence<kNumLfos>())),
-      oscs(makeOscs(model, oscBuffer, std::make_index_sequence<kNumOscillators>())) {}
+      oscs(makeOscs(model, oscBuffer, std::make_index_sequence<kNumOscillators>())) {
+    volEg->skipFlatBlocks(true);
+}
 
 Tone::~Tone() = default;
 
@@ -292,7 +295,6 @@ void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
                   const Audio::RouteSet& routes, const Audio::ModSignals& signals) noexcept {
     double* left = buffers->left;
     double* right = buffers->right;
-    const double* vol = buffers->volEg;
     double* dstLeft = outLeft + start;
     double* dstRight = outRight + start;
     const bool volumeRoutes = routes.reaches(ModDestination::ToneVolume);
@@ -303,13 +305,22 @@ void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
         if (resonantFiltered()) {
             // The run-away check, then the mix; a voice that ran away is silenced and adds
             // nothing but zeros.
-            const Audio::VoiceMix mix{left,        right,   vol,      gains.left,
-                                      gains.right, dstLeft, dstRight, n};
+            const bool flat = volEg->lastBlockFlat();
+            const Audio::VoiceMix mix{left,
+                                      right,
+                                      flat ? nullptr : buffers->volEg,
+                                      volEg->flatBlockLevel(),
+                                      gains.left,
+                                      gains.right,
+                                      dstLeft,
+                                      dstRight,
+                                      n};
             if (Audio::Simd::active().voiceMix(mix)) {
                 return;
             }
             silenceRunaway(n);
         }
+        const double* vol = volumeLevels(n);
         for (int j = 0; j < n; ++j) {
             dstLeft[j] += left[j] * vol[j] * gains.left;
             dstRight[j] += right[j] * vol[j] * gains.right;
@@ -318,6 +329,7 @@ void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
     }
     checkFiltered(n);
 
+    const double* vol = volumeLevels(n);
     for (int j = 0; j < n; ++j) {
         left[j] *= vol[j];
         right[j] *= vol[j];
@@ -376,6 +388,15 @@ void Tone::mixOut(double* outLeft, double* outRight, int start, int n,
         dstLeft[j] += left[j] * gains.left;
         dstRight[j] += right[j] * gains.right;
     }
+}
+
+// Audio thread. A block the Vol-EG held at one level is written out only for the passes that
+// read it sample by sample.
+const double* Tone::volumeLevels(int n) noexcept {
+    if (volEg->lastBlockFlat()) {
+        std::fill(buffers->volEg, buffers->volEg + n, volEg->flatBlockLevel());
+    }
+    return buffers->volEg;
 }
 
 // Audio thread.

@@ -90,6 +90,8 @@ private:
     // Silences the block and resets the filters when a resonant filter ran away.
     void checkFiltered(int n) noexcept;
     Audio::ModSignals signalsOf(const double* const masterLfo[2]) const noexcept;
+    // The Vol-EG levels of the block's first n frames, written out if the envelope held them.
+    const double* volumeLevels(int n) noexcept;
     // The run-away check, then volume, pan and the mix into the outputs at frames
     // start..start+n-1. Audio thread.
     void mixOut(double* outLeft, double* outRight, int start, int n, const Audio::RouteSet& routes,

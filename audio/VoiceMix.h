@@ -22,11 +22,13 @@ inline std::uint64_t limitFlag(double x) noexcept {
 }
 
 // out[j] += (sum[j] vol[j]) gain for both channels and j < count, once no sum[j] has reached
-// the limit; the kernel returns false, adding nothing, when one has. Audio thread.
+// the limit; the kernel returns false, adding nothing, when one has. vol[j] is volume[j], or
+// volumeLevel throughout when volume is null (an envelope held over the block). Audio thread.
 struct VoiceMix {
     const double* left;
     const double* right;
     const double* volume;
+    double volumeLevel;
     double gainLeft;
     double gainRight;
     double* outLeft;

@@ -39,25 +39,40 @@ inline bool mixOut(const Audio::VoiceMix& m) noexcept {
     }
     const V gainLeft = VecMath::splat<V>(m.gainLeft);
     const V gainRight = VecMath::splat<V>(m.gainRight);
-    for (j = 0; j + width <= m.count; j += width) {
-        V l;
-        V r;
-        V vol;
-        V outL;
-        V outR;
-        __builtin_memcpy(&l, m.left + j, sizeof l);
-        __builtin_memcpy(&r, m.right + j, sizeof r);
-        __builtin_memcpy(&vol, m.volume + j, sizeof vol);
-        __builtin_memcpy(&outL, m.outLeft + j, sizeof outL);
-        __builtin_memcpy(&outR, m.outRight + j, sizeof outR);
-        outL += l * vol * gainLeft;
-        outR += r * vol * gainRight;
-        __builtin_memcpy(m.outLeft + j, &outL, sizeof outL);
-        __builtin_memcpy(m.outRight + j, &outR, sizeof outR);
-    }
-    for (; j < m.count; ++j) {
-        m.outLeft[j] += m.left[j] * m.volume[j] * m.gainLeft;
-        m.outRight[j] += m.right[j] * m.volume[j] * m.gainRight;
+    const auto add = [&](auto levelsAt, auto levelAt) noexcept {
+        int at = 0;
+        for (; at + width <= m.count; at += width) {
+            V l;
+            V r;
+            V outL;
+            V outR;
+            __builtin_memcpy(&l, m.left + at, sizeof l);
+            __builtin_memcpy(&r, m.right + at, sizeof r);
+            __builtin_memcpy(&outL, m.outLeft + at, sizeof outL);
+            __builtin_memcpy(&outR, m.outRight + at, sizeof outR);
+            const V vol = levelsAt(at);
+            outL += l * vol * gainLeft;
+            outR += r * vol * gainRight;
+            __builtin_memcpy(m.outLeft + at, &outL, sizeof outL);
+            __builtin_memcpy(m.outRight + at, &outR, sizeof outR);
+        }
+        for (; at < m.count; ++at) {
+            const double vol = levelAt(at);
+            m.outLeft[at] += m.left[at] * vol * m.gainLeft;
+            m.outRight[at] += m.right[at] * vol * m.gainRight;
+        }
+    };
+    if (m.volume == nullptr) {
+        const V level = VecMath::splat<V>(m.volumeLevel);
+        add([level](int) noexcept { return level; }, [&m](int) noexcept { return m.volumeLevel; });
+    } else {
+        add(
+            [&m](int at) noexcept {
+                V vol;
+                __builtin_memcpy(&vol, m.volume + at, sizeof vol);
+                return vol;
+            },
+            [&m](int at) noexcept { return m.volume[at]; });
     }
     return true;
 }

@@ -330,6 +330,35 @@ TEST_F(EnvelopeTest, FirstBlockStartsAtTheNoteOffsetAndReleaseCountsFromThere) {
     EXPECT_EQ(env.currentStage(), EgStage::Release);
 }
 
+// A block spent wholly in sustain is reported as one level; asked to, the envelope then leaves
+// the buffer unwritten. Blocks with a stage change are written either way.
+TEST_F(EnvelopeTest, AHeldBlockIsReportedAsOneLevelAndWrittenOnlyIfAsked) {
+    apply(*model, Kind::Vol, {0.0f, 0.0f, 0.0f, 0.5f, 0.1f});
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipping held blocks" : "writing every block");
+        Audio::VolEg env(*model);
+        env.skipFlatBlocks(skip);
+        env.start(1.0, 0);
+        std::vector<double> buffer(64, -1.0);
+        env.render(buffer.data(), 64);  // attack, decay, then sustain
+        EXPECT_FALSE(env.lastBlockFlat());
+        EXPECT_EQ(buffer[63], 0.5);
+
+        std::fill(buffer.begin(), buffer.end(), -1.0);
+        env.render(buffer.data(), 64);
+        EXPECT_TRUE(env.lastBlockFlat());
+        EXPECT_EQ(env.flatBlockLevel(), 0.5);
+        EXPECT_EQ(buffer[0], skip ? -1.0 : 0.5);
+        EXPECT_EQ(buffer[63], skip ? -1.0 : 0.5);
+
+        env.release(10);
+        env.render(buffer.data(), 64);
+        EXPECT_FALSE(env.lastBlockFlat());
+        EXPECT_EQ(buffer[9], 0.5);
+        EXPECT_LT(buffer[11], 0.5);
+    }
+}
+
 TEST_F(EnvelopeTest, ReleaseAnnouncedBeyondTheBlockIsCarriedIntoTheNextOne) {
     apply(*model, Kind::Vol, {0.0f, 0.0f, 0.0f, 0.5f, 0.1f});
     Audio::VolEg env(*model);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "AudioTestSupport.h"
@@ -108,6 +109,37 @@ TEST_F(EngineTest, NoteOnAndOffInOneBlockReleaseAfterTheGap) {
     EXPECT_EQ(vol[40], 0.5);  // first release sample, 40 samples after the start
     EXPECT_LT(vol[41], 0.5);
     EXPECT_EQ(engine->tone(0).volumeEnvelope().currentStage(), Audio::EgStage::Release);
+}
+
+// Blocks that the Vol-EG holds at the sustain level are mixed at that level: at half the
+// sustain, exactly half of the output, with the filters off and with resonant ones (whose mix-out
+// also checks for a run-away filter).
+TEST_F(EngineTest, HeldBlocksAreMixedAtTheSustainLevel) {
+    const std::pair<Audio::FilterType, Audio::FilterType> filters[] = {
+        {Audio::FilterType::Off, Audio::FilterType::Off},
+        {Audio::FilterType::Chamberlin12dBLP, Audio::FilterType::Moog24dBLP},
+    };
+    for (const auto& [first, second] : filters) {
+        SCOPED_TRACE(static_cast<int>(second));
+        choose(*model, Param::Filter1Type, static_cast<int>(first));
+        choose(*model, Param::Filter2Type, static_cast<int>(second));
+        std::vector<Stereo> outputs;
+        for (const float sustain : {1.0f, 0.5f}) {
+            set(*model, Param::VolEgSustain, sustain);
+            ToneEngine e(*model);
+            e.noteOn(48, 100, 0);
+            e.noteOn(55, 90, 0);
+            render(e, kBlock);  // attack and decay
+            ASSERT_EQ(e.tone(0).volumeEnvelope().currentStage(), Audio::EgStage::Sustain);
+            outputs.push_back(render(e, kBlock));
+            ASSERT_TRUE(e.tone(0).volumeEnvelope().lastBlockFlat());
+        }
+        for (int i = 0; i < kBlock; ++i) {
+            ASSERT_EQ(outputs[1].left[i], 0.5 * outputs[0].left[i]) << i;
+            ASSERT_EQ(outputs[1].right[i], 0.5 * outputs[0].right[i]) << i;
+        }
+        EXPECT_NE(outputs[0].left[kBlock / 2], 0.0);
+    }
 }
 
 TEST_F(EngineTest, AllNotesOffLeavesVoicesAlreadyReleasing) {
