@@ -1,8 +1,12 @@
-// The AVX-512 kernels of 64-bit builds: eight lanes per vector, eight voices side by side in the
-// oscillator mix and four voices' left and right in a filter (fewer voices run on fewer lanes);
-// one oscillator's samples are read four at a time. This file alone is compiled with -mavx512f
-// -mavx512vl (never -mfma); its functions run only when the processor supports both.
-#if defined(__x86_64__)
+// The AVX-512 kernels: eight lanes per vector, eight voices side by side in the oscillator mix
+// and four voices' left and right in a filter (fewer voices run on fewer lanes); one
+// oscillator's samples are read four at a time. This file alone is compiled with -mavx512f
+// -mavx512vl (never -mfma); its functions run only when the processor supports both. The entry
+// points of 32-bit builds realign the stack for the compiler's 64-byte spills.
+#if defined(__x86_64__) || defined(__i386__)
+#if defined(__i386__)
+#define VORNALUX_KERNEL_ENTRY __attribute__((force_align_arg_pointer))
+#endif
 #include "audio/KernelTable.h"
 
 namespace Audio::Simd {

@@ -8,7 +8,7 @@ namespace Audio::Simd {
 
 extern const Kernels kSse2Kernels;
 extern const Kernels kAvx2Kernels;
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
 extern const Kernels kAvx512Kernels;
 #endif
 
@@ -17,8 +17,7 @@ namespace {
 std::atomic<const Kernels*> current{nullptr};
 
 // A path needs the processor's instructions and the system's saving of the wider registers;
-// the compiler's checks cover both. The AVX-512 kernels are built for 64-bit code only: 32-bit
-// code has 8 vector registers, too few for their state.
+// the compiler's checks cover both.
 bool processorHas(Path path) noexcept {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
@@ -28,12 +27,8 @@ bool processorHas(Path path) noexcept {
     case Path::Avx2:
         return __builtin_cpu_supports("avx2");
     case Path::Avx512:
-#if defined(__x86_64__)
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
                __builtin_cpu_supports("avx512vl");
-#else
-        return false;
-#endif
     }
     return false;
 #else
@@ -80,7 +75,7 @@ const Kernels& of(Path path) noexcept {
     switch (path) {
     case Path::Avx2:
         return kAvx2Kernels;
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
     case Path::Avx512:
         return kAvx512Kernels;
 #endif

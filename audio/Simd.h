@@ -1,8 +1,7 @@
-// The instruction set of the audio kernels, chosen once: the widest that the processor, the
-// system and the build support (AVX-512 in 64-bit builds, AVX2, and SSE2, the baseline every
-// build runs on), or a narrower one named by the environment variable VORNALUX_SIMD ("sse2",
-// "avx2"). All give the same bits: the kernels use no fused multiply-add and the same operations
-// in every lane.
+// The instruction set of the audio kernels, chosen once: the widest that the processor and the
+// system support (AVX-512, AVX2, or SSE2, the baseline every build runs on), or no wider than
+// the one the environment variable VORNALUX_SIMD names ("sse2", "avx2"). All give the same bits:
+// the kernels use no fused multiply-add and the same operations in every lane.
 #pragma once
 
 #include <array>

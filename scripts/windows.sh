@@ -183,14 +183,11 @@ test_cross() {
     VORNALUX_SIMD=sse2 PROGRAMS="0 5 12 20 31" WINE=wine bash tests/windows/render_compare.sh \
         "$native/host/vornalux-host" "$native/plugin/vornalux.so" "$host" "$dll" \
         "$native/tests/windows/windows_render_compare" examples/demo.mid "$out/renders/$arch-sse2"
-    # 64-bit builds choose AVX-512 where the processor has it: the AVX2 kernels as well.
-    if [[ $bits == 64 ]]; then
-        step "$bits-bit renders on the AVX2 kernels against the Linux build ($(elapsed))"
-        VORNALUX_SIMD=avx2 PROGRAMS="0 5 12 20 31" WINE=wine bash tests/windows/render_compare.sh \
-            "$native/host/vornalux-host" "$native/plugin/vornalux.so" "$host" "$dll" \
-            "$native/tests/windows/windows_render_compare" examples/demo.mid \
-            "$out/renders/$arch-avx2"
-    fi
+    # The AVX2 kernels as well, where the processor has AVX-512 and the default is wider.
+    step "$bits-bit renders on the AVX2 kernels against the Linux build ($(elapsed))"
+    VORNALUX_SIMD=avx2 PROGRAMS="0 5 12 20 31" WINE=wine bash tests/windows/render_compare.sh \
+        "$native/host/vornalux-host" "$native/plugin/vornalux.so" "$host" "$dll" \
+        "$native/tests/windows/windows_render_compare" examples/demo.mid "$out/renders/$arch-avx2"
 }
 
 step "packages"
