@@ -1,8 +1,8 @@
 // The table of one instruction set's kernels, written once for every set: each kernel
-// translation unit includes this after the kernel headers and fills its table with
-// `kernelTable<...>`. VORNALUX_KERNEL_ENTRY is the attribute of the entry points (a realigned
-// stack where the set's spills need more than the system keeps). Internal linkage, as
-// VecMathKernels.h explains.
+// translation unit includes this and fills its table with `KernelTable::Set<...>::table(path)`,
+// compiled for its instruction set. VORNALUX_KERNEL_ENTRY, defined before the include, is the
+// attribute of the entry points (a realigned stack where the set's spills need more than the
+// system keeps). Internal linkage, as VecMathKernels.h explains.
 #pragma once
 
 #include "audio/OscillatorKernels.h"
