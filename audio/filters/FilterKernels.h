@@ -132,6 +132,44 @@ inline Vec<width> splat(double value) noexcept {
     return VecMath::splat<Vec<width>>(value);
 }
 
+// Samples 0..count-1 of the buffers through step(r, i, x), which turns sample i of vector r's
+// voices into its output: sample by sample across the vectors, so that their chains overlap,
+// and with eight lanes four samples at a time between loads and stores.
+template <int width, int vectors, typename Step>
+[[gnu::always_inline]] inline void runSamples(const Audio::LaneIo& io, Step step) noexcept {
+    using V = Vec<width>;
+    constexpr int perVector = width / 2;
+    int i = 0;
+    if constexpr (width == 8) {
+        for (; i + 4 <= io.count; i += 4) {
+            V x[vectors][4];
+#pragma GCC unroll 16
+            for (int r = 0; r < vectors; ++r) {
+                loadFour(io.left, io.right, r * perVector, i, x[r]);
+            }
+#pragma GCC unroll 4
+            for (int t = 0; t < 4; ++t) {
+#pragma GCC unroll 16
+                for (int r = 0; r < vectors; ++r) {
+                    x[r][t] = step(r, i + t, x[r][t]);
+                }
+            }
+#pragma GCC unroll 16
+            for (int r = 0; r < vectors; ++r) {
+                storeFour(io.left, io.right, r * perVector, i, x[r]);
+            }
+        }
+    }
+    for (; i < io.count; ++i) {
+#pragma GCC unroll 16
+        for (int r = 0; r < vectors; ++r) {
+            const int first = r * perVector;
+            storePair<width>(io.left, io.right, first, i,
+                             step(r, i, loadPair<width>(io.left, io.right, first, i)));
+        }
+    }
+}
+
 // Ladder: u = (x - fb last) 0.25 + 1e-14; each stage s' = v + k (v - s), output s + s'; the
 // buffer gets 0.5 times the fourth stage's output.
 template <int width, int voices>
@@ -179,36 +217,7 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
         last[r] = u;
         return gainOut * u;
     };
-    int i = 0;
-    if constexpr (width == 8) {
-        // Sample by sample across the vectors, so that their chains overlap.
-        for (; i + 4 <= io.count; i += 4) {
-            V x[vectors][4];
-#pragma GCC unroll 16
-            for (int r = 0; r < vectors; ++r) {
-                loadFour(io.left, io.right, r * perVector, i, x[r]);
-            }
-#pragma GCC unroll 4
-            for (int t = 0; t < 4; ++t) {
-#pragma GCC unroll 16
-                for (int r = 0; r < vectors; ++r) {
-                    x[r][t] = step(r, i + t, x[r][t]);
-                }
-            }
-#pragma GCC unroll 16
-            for (int r = 0; r < vectors; ++r) {
-                storeFour(io.left, io.right, r * perVector, i, x[r]);
-            }
-        }
-    }
-    for (; i < io.count; ++i) {
-#pragma GCC unroll 16
-        for (int r = 0; r < vectors; ++r) {
-            const int first = r * perVector;
-            storePair<width>(io.left, io.right, first, i,
-                             step(r, i, loadPair<width>(io.left, io.right, first, i)));
-        }
-    }
+    runSamples<width, vectors>(io, step);
 #pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
         const int a = r * perVector;
@@ -267,36 +276,7 @@ inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo&
             return low[r] + high[r];
         }
     };
-    int i = 0;
-    if constexpr (width == 8) {
-        // Sample by sample across the vectors, so that their chains overlap.
-        for (; i + 4 <= io.count; i += 4) {
-            V x[vectors][4];
-#pragma GCC unroll 16
-            for (int r = 0; r < vectors; ++r) {
-                loadFour(io.left, io.right, r * perVector, i, x[r]);
-            }
-#pragma GCC unroll 4
-            for (int t = 0; t < 4; ++t) {
-#pragma GCC unroll 16
-                for (int r = 0; r < vectors; ++r) {
-                    x[r][t] = step(r, i + t, x[r][t]);
-                }
-            }
-#pragma GCC unroll 16
-            for (int r = 0; r < vectors; ++r) {
-                storeFour(io.left, io.right, r * perVector, i, x[r]);
-            }
-        }
-    }
-    for (; i < io.count; ++i) {
-#pragma GCC unroll 16
-        for (int r = 0; r < vectors; ++r) {
-            const int first = r * perVector;
-            storePair<width>(io.left, io.right, first, i,
-                             step(r, i, loadPair<width>(io.left, io.right, first, i)));
-        }
-    }
+    runSamples<width, vectors>(io, step);
 #pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
         const int a = r * perVector;
