@@ -120,25 +120,33 @@ bool decodeBmp(const unsigned char* bytes, std::size_t size, Image& out) {
         return false;
     }
 
+    // Palette indices read as pixel words, black beyond the palette.
+    std::uint32_t words[256];
+    for (std::size_t i = 0; i < 256; ++i) {
+        words[i] = (i < palette.size() ? palette[i] : kBlackCColor).pixel();
+    }
     Image image(static_cast<int>(width), static_cast<int>(height));
     for (int y = 0; y < image.height(); ++y) {
         const int sourceRow = topDown ? y : image.height() - 1 - y;
         const unsigned char* src =
             bytes + pixelOffset + static_cast<std::size_t>(sourceRow) * stride;
         std::uint32_t* dst = image.row(y);
-        for (int x = 0; x < image.width(); ++x) {
-            CColor c;
-            if (paletted) {
+        if (bits == 8) {
+            for (int x = 0; x < image.width(); ++x) {
+                dst[x] = words[src[x]];
+            }
+        } else if (paletted) {
+            for (int x = 0; x < image.width(); ++x) {
                 const std::size_t bit = static_cast<std::size_t>(x) * bits;
                 const unsigned byte = src[bit / 8];
                 const unsigned shift = 8 - bits - (bit % 8);
-                const unsigned index = (byte >> shift) & ((1u << bits) - 1u);
-                c = index < palette.size() ? palette[index] : kBlackCColor;
-            } else {
-                const unsigned char* p = src + static_cast<std::size_t>(x) * (bits / 8);
-                c = CColor{p[2], p[1], p[0]};
+                dst[x] = words[(byte >> shift) & ((1u << bits) - 1u)];
             }
-            dst[x] = c.pixel();
+        } else {
+            for (int x = 0; x < image.width(); ++x) {
+                const unsigned char* p = src + static_cast<std::size_t>(x) * (bits / 8);
+                dst[x] = CColor{p[2], p[1], p[0]}.pixel();
+            }
         }
     }
     out = std::move(image);
