@@ -28,11 +28,14 @@ using Audio::Simd::Kernels;
 
 // `math` lanes for sin and exp2; `mix` lanes for one oscillator's samples, and for voices side by
 // side as many voices as `voices` lanes (and `mix` for the voices left over); filters on vectors
-// of two lanes per voice, up to `filter` lanes.
-template <int math, int mix, int voices, int filter>
+// of two lanes per voice, up to `filter` lanes and `filterVoices` voices a run (more voices run
+// in turn, where the registers would not hold their state).
+template <int math, int mix, int voices, int filter, int filterVoices>
 struct Set {
     template <int count>
     static constexpr int filterWidth = 2 * count < filter ? 2 * count : filter;
+    template <int count>
+    static constexpr int runVoices = count < filterVoices ? count : filterVoices;
 
     VORNALUX_KERNEL_ENTRY static void sin(const double* in, double* out, int count) noexcept {
         using V = typename VecMath::Types<math>::Double;
@@ -51,13 +54,21 @@ struct Set {
 
     template <int count>
     VORNALUX_KERNEL_ENTRY static void ladder(LadderLanes& state, const LaneIo& io) noexcept {
-        FilterKernel::ladder<filterWidth<count>, count>(state, io);
+        constexpr int run = runVoices<count>;
+        FilterKernel::ladder<filterWidth<run>, run>(state, io);
+        if constexpr (run < count) {
+            FilterKernel::ladder<filterWidth<run>, run, run>(state, io);
+        }
     }
 
     template <int count, int node>
     VORNALUX_KERNEL_ENTRY static void stateVariable(StateVariableLanes& state,
                                                     const LaneIo& io) noexcept {
-        FilterKernel::stateVariable<filterWidth<count>, count, node>(state, io);
+        constexpr int run = runVoices<count>;
+        FilterKernel::stateVariable<filterWidth<run>, run, node>(state, io);
+        if constexpr (run < count) {
+            FilterKernel::stateVariable<filterWidth<run>, run, node, run>(state, io);
+        }
     }
 
     template <int rule, bool centred, int oscillators>

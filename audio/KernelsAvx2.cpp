@@ -9,5 +9,5 @@
 
 namespace Audio::Simd {
 extern const Kernels kAvx2Kernels;
-const Kernels kAvx2Kernels = KernelTable::Set<4, 4, 4, 4>::table(Path::Avx2);
+const Kernels kAvx2Kernels = KernelTable::Set<4, 4, 4, 4, 8>::table(Path::Avx2);
 }  // namespace Audio::Simd

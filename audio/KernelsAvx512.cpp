@@ -11,6 +11,6 @@
 
 namespace Audio::Simd {
 extern const Kernels kAvx512Kernels;
-const Kernels kAvx512Kernels = KernelTable::Set<8, 4, 8, 8>::table(Path::Avx512);
+const Kernels kAvx512Kernels = KernelTable::Set<8, 4, 8, 8, 16>::table(Path::Avx512);
 }  // namespace Audio::Simd
 #endif

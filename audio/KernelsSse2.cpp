@@ -6,7 +6,7 @@ namespace Audio {
 
 namespace Simd {
 extern const Kernels kSse2Kernels;
-const Kernels kSse2Kernels = KernelTable::Set<2, 2, 2, 2>::table(Path::Sse2);
+const Kernels kSse2Kernels = KernelTable::Set<2, 2, 2, 2, 8>::table(Path::Sse2);
 }  // namespace Simd
 
 using V2 = VecMath::Types<2>::Double;

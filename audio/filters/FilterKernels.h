@@ -135,7 +135,7 @@ inline Vec<width> splat(double value) noexcept {
 // Samples 0..count-1 of the buffers through step(r, i, x), which turns sample i of vector r's
 // voices into its output: sample by sample across the vectors, so that their chains overlap,
 // and with eight lanes four samples at a time between loads and stores.
-template <int width, int vectors, typename Step>
+template <int width, int vectors, int base, typename Step>
 [[gnu::always_inline]] inline void runSamples(const Audio::LaneIo& io, Step step) noexcept {
     using V = Vec<width>;
     constexpr int perVector = width / 2;
@@ -145,7 +145,7 @@ template <int width, int vectors, typename Step>
             V x[vectors][4];
 #pragma GCC unroll 16
             for (int r = 0; r < vectors; ++r) {
-                loadFour(io.left, io.right, r * perVector, i, x[r]);
+                loadFour(io.left, io.right, base + r * perVector, i, x[r]);
             }
 #pragma GCC unroll 4
             for (int t = 0; t < 4; ++t) {
@@ -156,23 +156,25 @@ template <int width, int vectors, typename Step>
             }
 #pragma GCC unroll 16
             for (int r = 0; r < vectors; ++r) {
-                storeFour(io.left, io.right, r * perVector, i, x[r]);
+                storeFour(io.left, io.right, base + r * perVector, i, x[r]);
             }
         }
     }
     for (; i < io.count; ++i) {
 #pragma GCC unroll 16
         for (int r = 0; r < vectors; ++r) {
-            const int first = r * perVector;
+            const int first = base + r * perVector;
             storePair<width>(io.left, io.right, first, i,
                              step(r, i, loadPair<width>(io.left, io.right, first, i)));
         }
     }
 }
 
+// The kernels run voices base..base+voices-1 of the records.
+
 // Ladder: u = (x - fb last) 0.25 + 1e-14; each stage s' = v + k (v - s), output s + s'; the
 // buffer gets 0.5 times the fourth stage's output.
-template <int width, int voices>
+template <int width, int voices, int base = 0>
 inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept {
     constexpr int perVector = width / 2;
     constexpr int vectors = voices / perVector;
@@ -182,7 +184,7 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
     V stage[vectors][4];
 #pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
-        const int a = r * perVector;
+        const int a = base + r * perVector;
         last[r] = fromPairs<width>([&](int j) { return state.lastOut[a + j]; });
 #pragma GCC unroll 4
         for (int s = 0; s < 4; ++s) {
@@ -198,12 +200,12 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
     const bool fixed = io.stride == 0;
 #pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
-        fixedK[r] = coefficient<width, 0>(io, r * perVector, 0);
-        fixedFb[r] = coefficient<width, 1>(io, r * perVector, 0);
+        fixedK[r] = coefficient<width, 0>(io, base + r * perVector, 0);
+        fixedFb[r] = coefficient<width, 1>(io, base + r * perVector, 0);
     }
     // One sample of the voices of vector r: the filtered x.
     const auto step = [&](int r, int i, V x) noexcept {
-        const int first = r * perVector;
+        const int first = base + r * perVector;
         const V k = fixed ? fixedK[r] : coefficient<width, 0>(io, first, i);
         const V fb = fixed ? fixedFb[r] : coefficient<width, 1>(io, first, i);
         V u = (x - fb * last[r]) * gainIn + offset;
@@ -217,10 +219,10 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
         last[r] = u;
         return gainOut * u;
     };
-    runSamples<width, vectors>(io, step);
+    runSamples<width, vectors, base>(io, step);
 #pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
-        const int a = r * perVector;
+        const int a = base + r * perVector;
         toPairs<width>([&](int j) { return state.lastOut[a + j]; }, last[r]);
 #pragma GCC unroll 4
         for (int s = 0; s < 4; ++s) {
@@ -231,7 +233,7 @@ inline void ladder(Audio::LadderLanes& state, const Audio::LaneIo& io) noexcept 
 
 // State-variable loop: low += f band; high = x - low - q band + 1e-14; band += f high; the
 // buffer gets the node (0 low, 1 high, 2 band, 3 low - high, 4 low + high).
-template <int width, int voices, int node>
+template <int width, int voices, int node, int base = 0>
 inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo& io) noexcept {
     constexpr int perVector = width / 2;
     constexpr int vectors = voices / perVector;
@@ -242,7 +244,7 @@ inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo&
     V band[vectors];
 #pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
-        const int a = r * perVector;
+        const int a = base + r * perVector;
         low[r] = fromPairs<width>([&](int j) { return state.low[a + j]; });
         high[r] = fromPairs<width>([&](int j) { return state.high[a + j]; });
         band[r] = fromPairs<width>([&](int j) { return state.band[a + j]; });
@@ -253,12 +255,12 @@ inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo&
     const bool fixed = io.stride == 0;
 #pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
-        fixedF[r] = coefficient<width, 1>(io, r * perVector, 0);
-        fixedQ[r] = coefficient<width, 2>(io, r * perVector, 0);
+        fixedF[r] = coefficient<width, 1>(io, base + r * perVector, 0);
+        fixedQ[r] = coefficient<width, 2>(io, base + r * perVector, 0);
     }
     // One sample of the voices of vector r: the node's value.
     const auto step = [&](int r, int i, V x) noexcept {
-        const int first = r * perVector;
+        const int first = base + r * perVector;
         const V f = fixed ? fixedF[r] : coefficient<width, 1>(io, first, i);
         const V q = fixed ? fixedQ[r] : coefficient<width, 2>(io, first, i);
         low[r] = low[r] + f * band[r];
@@ -276,10 +278,10 @@ inline void stateVariable(Audio::StateVariableLanes& state, const Audio::LaneIo&
             return low[r] + high[r];
         }
     };
-    runSamples<width, vectors>(io, step);
+    runSamples<width, vectors, base>(io, step);
 #pragma GCC unroll 16
     for (int r = 0; r < vectors; ++r) {
-        const int a = r * perVector;
+        const int a = base + r * perVector;
         toPairs<width>([&](int j) { return state.low[a + j]; }, low[r]);
         toPairs<width>([&](int j) { return state.high[a + j]; }, high[r]);
         toPairs<width>([&](int j) { return state.band[a + j]; }, band[r]);
