@@ -1,6 +1,7 @@
 // The audio kernels on each instruction set this processor runs: the sine and the power of two
-// over a block, and the resonant filters' recursions for 1, 2, 4 and 8 voices.
-// Items are elements (sin, exp2) or voice-samples (filters).
+// over a block, the resonant filters' recursions for 1 to 16 voices, three cubic oscillators of
+// as many voices side by side as the set's widest mix takes, and one voice's mix-out.
+// Items are elements (sin, exp2) or voice-samples (the others).
 #include <bit>
 #include <benchmark/benchmark.h>
 
@@ -8,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "audio/OscillatorLanes.h"
 #include "audio/Simd.h"
+#include "audio/VoiceMix.h"
 #include "audio/filters/FilterLanes.h"
 
 namespace {
@@ -108,6 +111,65 @@ void stateVariable(benchmark::State& state, Path path) {
     state.SetItemsProcessed(state.iterations() * kBlock * voices);
 }
 
+// Three oscillators, each on a table of 2048 cubic records that all voices read (as voices in
+// one octave do), one voice a lane, their steps a little apart; centred, as the bench programs
+// are.
+void mixVoices(benchmark::State& state, Path path) {
+    if (!choose(state, path)) return;
+    const Audio::Simd::Kernels& k = Audio::Simd::of(path);
+    constexpr int kLength = 2048;
+    constexpr int kCubic = 2;
+    std::vector<std::vector<float>> records;
+    records.reserve(Audio::kMixedOscillators);
+    std::vector<std::vector<double>> sums(2 * static_cast<std::size_t>(k.mixVoices),
+                                          std::vector<double>(kBlock));
+    Audio::OscillatorVoices m;
+    for (int o = 0; o < Audio::kMixedOscillators; ++o) {
+        Audio::OscillatorVoiceLanes& lanes = m.osc[o];
+        const std::vector<double> values =
+            uniform(-1.0, 1.0, 4 * kLength, static_cast<unsigned>(100 + o));
+        records.emplace_back(values.begin(), values.end());
+        for (int v = 0; v < k.mixVoices; ++v) {
+            lanes.s[v] = lanes.d[v] = nullptr;
+            lanes.records[v] = records.back().data();
+            lanes.phase[v] = 0.0;
+            lanes.length[v] = kLength;
+            lanes.step[v] = 3.7 + 0.31 * v + 1.1 * o;
+            lanes.mask[v] = kLength - 1;
+            lanes.volume[v] = 0.8;
+            lanes.gainLeft[v] = lanes.gainRight[v] = 1.0;
+        }
+    }
+    for (int v = 0; v < k.mixVoices; ++v) {
+        m.left[v] = sums[2 * static_cast<std::size_t>(v)].data();
+        m.right[v] = sums[2 * static_cast<std::size_t>(v) + 1].data();
+    }
+    m.count = kBlock;
+    const Audio::OscillatorVoicesKernel kernel = k.voices[kCubic][1][Audio::kMixedOscillators - 1];
+    for (auto _ : state) {
+        kernel(m);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock * k.mixVoices);
+}
+
+void voiceMix(benchmark::State& state, Path path) {
+    if (!choose(state, path)) return;
+    const std::vector<double> left = uniform(-1.0, 1.0, kBlock, 3);
+    const std::vector<double> right = uniform(-1.0, 1.0, kBlock, 4);
+    const std::vector<double> volume = uniform(0.0, 1.0, kBlock, 5);
+    std::vector<double> outLeft(kBlock);
+    std::vector<double> outRight(kBlock);
+    const Audio::VoiceMix mix{left.data(), right.data(),   volume.data(),   0.0,   0.7,
+                              0.9,         outLeft.data(), outRight.data(), kBlock};
+    const Audio::VoiceMixKernel kernel = Audio::Simd::of(path).voiceMix;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kernel(mix));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(sine, sse2, Path::Sse2);
@@ -122,3 +184,9 @@ BENCHMARK_CAPTURE(ladder, avx512, Path::Avx512)->RangeMultiplier(2)->Range(1, 16
 BENCHMARK_CAPTURE(stateVariable, sse2, Path::Sse2)->RangeMultiplier(2)->Range(1, 16);
 BENCHMARK_CAPTURE(stateVariable, avx2, Path::Avx2)->RangeMultiplier(2)->Range(1, 16);
 BENCHMARK_CAPTURE(stateVariable, avx512, Path::Avx512)->RangeMultiplier(2)->Range(1, 16);
+BENCHMARK_CAPTURE(mixVoices, sse2, Path::Sse2);
+BENCHMARK_CAPTURE(mixVoices, avx2, Path::Avx2);
+BENCHMARK_CAPTURE(mixVoices, avx512, Path::Avx512);
+BENCHMARK_CAPTURE(voiceMix, sse2, Path::Sse2);
+BENCHMARK_CAPTURE(voiceMix, avx2, Path::Avx2);
+BENCHMARK_CAPTURE(voiceMix, avx512, Path::Avx512);
