@@ -127,6 +127,7 @@ struct Set {
             voicesTable<mix>(),
             mix,
             &voiceMix,
+            filterVoices,
         };
     }
 };

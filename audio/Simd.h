@@ -38,6 +38,9 @@ struct Kernels {
     int fewerMixVoices;
     // One voice's run-away check and mix into the outputs (VoiceMix.h).
     VoiceMixKernel voiceMix;
+    // The voices the engine renders as one group: as many as one filter run takes, so that the
+    // group's buffers stay in the nearest cache between its steps.
+    int groupVoices;
 };
 
 // The active kernels: chosen at the first call from the processor's flags and VORNALUX_SIMD,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/Modulation.h"
+#include "audio/Simd.h"
 #include "model/SynthModel.h"
 
 namespace {
@@ -174,8 +175,9 @@ void ToneEngine::render(double* outLeft, double* outRight, int frames) noexcept 
             busy[numBusy++] = &t;
         }
     }
-    for (int first = 0; first < numBusy; first += kLanes) {
-        renderGroup(busy + first, std::min(kLanes, numBusy - first), outLeft, outRight, frames,
+    const int lanes = std::clamp(Audio::Simd::active().groupVoices, 1, kLanes);
+    for (int first = 0; first < numBusy; first += lanes) {
+        renderGroup(busy + first, std::min(lanes, numBusy - first), outLeft, outRight, frames,
                     routes, master);
     }
 

@@ -43,8 +43,8 @@ public:
     const Audio::ToneBuffers& scratch() const noexcept { return buffers->lanes[lastLane].tone; }
 
 private:
-    // Voices render in groups of this many, each in a lane of scratch buffers of its own, so
-    // that their filters run side by side.
+    // Voices render in groups of up to this many (as many as the kernels' filter runs take),
+    // each in a lane of scratch buffers of its own, so that their filters run side by side.
     static constexpr int kLanes = Audio::kMaxFilterLanes;
 
     // One voice's scratch buffers in a group. The padding staggers the lanes: with a stride of

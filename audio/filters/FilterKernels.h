@@ -36,10 +36,17 @@ inline Vec<width> loadPair(double* const* left, double* const* right, int first,
 template <int width>
 inline void storePair(double* const* left, double* const* right, int first, int i,
                       Vec<width> v) noexcept {
-#pragma GCC unroll 4
-    for (int j = 0; j < width / 2; ++j) {
-        left[first + j][i] = v[2 * j];
-        right[first + j][i] = v[2 * j + 1];
+    left[first][i] = v[0];
+    right[first][i] = v[1];
+    if constexpr (width >= 4) {
+        left[first + 1][i] = v[2];
+        right[first + 1][i] = v[3];
+    }
+    if constexpr (width == 8) {
+        left[first + 2][i] = v[4];
+        right[first + 2][i] = v[5];
+        left[first + 3][i] = v[6];
+        right[first + 3][i] = v[7];
     }
 }
 
@@ -61,24 +68,31 @@ inline Vec<width> coefficient(const Audio::LaneIo& io, int first, int i) noexcep
     }
 }
 
-// The pairs pair(0), pair(1), ... of the voices of one vector (left and right each).
+// The pairs pair(0), pair(1), ... of the voices of one vector (left and right each), moved as
+// whole pairs so that the state stays in registers.
 template <int width, typename PairOf>
 inline Vec<width> fromPairs(PairOf pair) noexcept {
-    Vec<width> v;
+    Vec<2> h[width / 2];
     for (int j = 0; j < width / 2; ++j) {
-        const double* p = pair(j);
-        v[2 * j] = p[0];
-        v[2 * j + 1] = p[1];
+        __builtin_memcpy(&h[j], pair(j), sizeof h[j]);
     }
-    return v;
+    if constexpr (width == 2) {
+        return h[0];
+    } else if constexpr (width == 4) {
+        return __builtin_shufflevector(h[0], h[1], 0, 1, 2, 3);
+    } else {
+        const Vec<4> low = __builtin_shufflevector(h[0], h[1], 0, 1, 2, 3);
+        const Vec<4> high = __builtin_shufflevector(h[2], h[3], 0, 1, 2, 3);
+        return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    }
 }
 
 template <int width, typename PairOf>
 inline void toPairs(PairOf pair, Vec<width> v) noexcept {
+    double lanes[width];
+    __builtin_memcpy(lanes, &v, sizeof v);
     for (int j = 0; j < width / 2; ++j) {
-        double* p = pair(j);
-        p[0] = v[2 * j];
-        p[1] = v[2 * j + 1];
+        __builtin_memcpy(pair(j), lanes + 2 * j, 2 * sizeof(double));
     }
 }
 
