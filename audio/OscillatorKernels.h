@@ -324,19 +324,18 @@ template <int width>
 [[gnu::always_inline]] inline void storeEight(const Vec<8>* x, double* const* to, int i) noexcept {
     using V = Vec<8>;
     V t[8];
-    for (int m = 0; m < 4; ++m) {
-        t[2 * m] = __builtin_shufflevector(x[2 * m], x[2 * m + 1], 0, 8, 2, 10, 4, 12, 6, 14);
-        t[2 * m + 1] = __builtin_shufflevector(x[2 * m], x[2 * m + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+    for (std::size_t m = 0; m < 8; m += 2) {
+        t[m] = __builtin_shufflevector(x[m], x[m + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+        t[m + 1] = __builtin_shufflevector(x[m], x[m + 1], 1, 9, 3, 11, 5, 13, 7, 15);
     }
     V u[8];
-    for (int h = 0; h < 2; ++h) {
-        const V* a = t + 4 * h;
-        u[4 * h] = __builtin_shufflevector(a[0], a[2], 0, 1, 8, 9, 4, 5, 12, 13);
-        u[4 * h + 1] = __builtin_shufflevector(a[1], a[3], 0, 1, 8, 9, 4, 5, 12, 13);
-        u[4 * h + 2] = __builtin_shufflevector(a[0], a[2], 2, 3, 10, 11, 6, 7, 14, 15);
-        u[4 * h + 3] = __builtin_shufflevector(a[1], a[3], 2, 3, 10, 11, 6, 7, 14, 15);
+    for (std::size_t h = 0; h < 8; h += 4) {
+        u[h] = __builtin_shufflevector(t[h], t[h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[h + 1] = __builtin_shufflevector(t[h + 1], t[h + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[h + 2] = __builtin_shufflevector(t[h], t[h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[h + 3] = __builtin_shufflevector(t[h + 1], t[h + 3], 2, 3, 10, 11, 6, 7, 14, 15);
     }
-    for (int j = 0; j < 4; ++j) {
+    for (std::size_t j = 0; j < 4; ++j) {
         const V low = __builtin_shufflevector(u[j], u[4 + j], 0, 1, 2, 3, 8, 9, 10, 11);
         const V high = __builtin_shufflevector(u[j], u[4 + j], 4, 5, 6, 7, 12, 13, 14, 15);
         __builtin_memcpy(to[j] + i, &low, sizeof low);

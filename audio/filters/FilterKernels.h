@@ -92,7 +92,7 @@ inline void toPairs(PairOf pair, Vec<width> v) noexcept {
     double lanes[width];
     __builtin_memcpy(lanes, &v, sizeof v);
     for (int j = 0; j < width / 2; ++j) {
-        __builtin_memcpy(pair(j), lanes + 2 * j, 2 * sizeof(double));
+        __builtin_memcpy(pair(j), &lanes[2 * j], 2 * sizeof(double));
     }
 }
 
