@@ -223,8 +223,8 @@ protected:
         }
     }
 
-    // The kernel index and voice count for `lanes` voices: 1, 2, 4 or 8 voices, the unused ones
-    // running on scratch.
+    // The kernel index and voice count for `lanes` voices: 1, 2, 4, 8 or 16 voices, the unused
+    // ones running on scratch.
     static constexpr int laneCountIndex(int lanes) noexcept {
         return lanes <= 1 ? 0 : (lanes <= 2 ? 1 : (lanes <= 4 ? 2 : (lanes <= 8 ? 3 : 4)));
     }
