@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,8 @@
 
 namespace {
 
+using Audio::Simd::kPaths;
+using Audio::Simd::name;
 using Audio::Simd::Path;
 
 constexpr int kBlock = 256;
@@ -172,21 +175,26 @@ void voiceMix(benchmark::State& state, Path path) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(sine, sse2, Path::Sse2);
-BENCHMARK_CAPTURE(sine, avx2, Path::Avx2);
-BENCHMARK_CAPTURE(sine, avx512, Path::Avx512);
-BENCHMARK_CAPTURE(power2, sse2, Path::Sse2);
-BENCHMARK_CAPTURE(power2, avx2, Path::Avx2);
-BENCHMARK_CAPTURE(power2, avx512, Path::Avx512);
-BENCHMARK_CAPTURE(ladder, sse2, Path::Sse2)->RangeMultiplier(2)->Range(1, 16);
-BENCHMARK_CAPTURE(ladder, avx2, Path::Avx2)->RangeMultiplier(2)->Range(1, 16);
-BENCHMARK_CAPTURE(ladder, avx512, Path::Avx512)->RangeMultiplier(2)->Range(1, 16);
-BENCHMARK_CAPTURE(stateVariable, sse2, Path::Sse2)->RangeMultiplier(2)->Range(1, 16);
-BENCHMARK_CAPTURE(stateVariable, avx2, Path::Avx2)->RangeMultiplier(2)->Range(1, 16);
-BENCHMARK_CAPTURE(stateVariable, avx512, Path::Avx512)->RangeMultiplier(2)->Range(1, 16);
-BENCHMARK_CAPTURE(mixVoices, sse2, Path::Sse2);
-BENCHMARK_CAPTURE(mixVoices, avx2, Path::Avx2);
-BENCHMARK_CAPTURE(mixVoices, avx512, Path::Avx512);
-BENCHMARK_CAPTURE(voiceMix, sse2, Path::Sse2);
-BENCHMARK_CAPTURE(voiceMix, avx2, Path::Avx2);
-BENCHMARK_CAPTURE(voiceMix, avx512, Path::Avx512);
+// Each kernel on each instruction set, named kernel/path (the filters also by voice count).
+const bool registered = [] {
+    using Kernel = void (*)(benchmark::State&, Path);
+    const std::pair<const char*, Kernel> fixedSize[] = {
+        {"sine", sine}, {"power2", power2}, {"mixVoices", mixVoices}, {"voiceMix", voiceMix}};
+    const std::pair<const char*, Kernel> byVoices[] = {{"ladder", ladder},
+                                                       {"stateVariable", stateVariable}};
+    for (const auto& [kernel, run] : fixedSize) {
+        for (const Path path : kPaths) {
+            benchmark::RegisterBenchmark((std::string(kernel) + "/" + name(path)).c_str(), run,
+                                         path);
+        }
+    }
+    for (const auto& [kernel, run] : byVoices) {
+        for (const Path path : kPaths) {
+            benchmark::RegisterBenchmark((std::string(kernel) + "/" + name(path)).c_str(), run,
+                                         path)
+                ->RangeMultiplier(2)
+                ->Range(1, 16);
+        }
+    }
+    return true;
+}();
