@@ -84,4 +84,38 @@ TEST_F(Win32WindowTest, CloseFromAnotherThreadEndsAnOpenList) {
     EXPECT_FALSE(IsWindow(child));
 }
 
+// A tap in a list that waits for a click (the press and release both queued between two of its
+// looks at the buttons) still picks the entry under the cursor.
+TEST_F(Win32WindowTest, TapInAnOpenListPicksTheEntryUnderIt) {
+    ASSERT_TRUE(gui->open(parent));
+    gui->idle();
+    HWND child = editorWindow();
+    ASSERT_NE(child, nullptr);
+    auto* menu = gui->menu(0);
+    constexpr int kEntry = 12;
+    ASSERT_NE(menu->getCurrent(), kEntry);
+    ASSERT_FALSE(menu->isSeparator(kEntry));
+    const CPoint at = centre(menu->getViewSize());
+    const CPoint entry = centre(menu->popupItemRect(kEntry));
+    POINT onScreen{entry.x, entry.y};
+    ClientToScreen(child, &onScreen);
+    // The cursor away from the list while it opens, so that the press alone picks nothing.
+    POINT seen{};
+    if (!SetCursorPos(0, 0) || !GetCursorPos(&seen) || seen.x != 0 || seen.y != 0) {
+        GTEST_SKIP() << "the cursor cannot be moved here";
+    }
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SetCursorPos(onScreen.x, onScreen.y);
+        PostMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(entry.x, entry.y));
+        PostMessageA(child, WM_LBUTTONUP, 0, MAKELPARAM(entry.x, entry.y));
+        // A list that missed the tap is closed with the editor.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        effect->dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+    });
+    SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    user.join();
+    EXPECT_EQ(menu->getCurrent(), kEntry);
+}
+
 }  // namespace

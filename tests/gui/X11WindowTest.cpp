@@ -267,6 +267,63 @@ TEST_F(X11WindowTest, EscapeClosesAnOpenList) {
     EXPECT_EQ(gui->menu(0)->getCurrent(), before);
 }
 
+// A tap in an open list, a press and release so quick that no look at the buttons falls between
+// them (a touchpad's, or a busy machine's), still picks the entry under it. Escape afterwards
+// would close a list that missed it.
+TEST_F(X11WindowTest, TapInAnOpenListPicksTheEntryUnderIt) {
+    const FakeInput fake;
+    if (!fake.usable()) GTEST_SKIP() << "no XTEST library";
+    ASSERT_TRUE(gui->open(parentHandle()));
+    gui->idle();
+    auto* menu = gui->menu(index(Param::Osc1Type));
+    constexpr int kEntry = 12;
+    ASSERT_NE(menu->getCurrent(), kEntry);
+    ASSERT_FALSE(menu->isSeparator(kEntry));
+    const auto onScreen = [&](const CPoint& p) {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, parent, DefaultRootWindow(display), p.x, p.y, &x, &y,
+                              &child);
+        return CPoint(x, y);
+    };
+    const CPoint opener = onScreen(centre(menu->getViewSize()));
+    const CPoint entry = onScreen(centre(menu->popupItemRect(kEntry)));
+    Display* hand = XOpenDisplay(nullptr);
+    ASSERT_NE(hand, nullptr);
+    fake.motion(hand, -1, opener.x, opener.y, 0);
+    fake.button(hand, 1, True, 0);
+    XSync(hand, False);
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Let go over the menu, so that the list stays open for a click, then move to the entry.
+        fake.button(hand, 1, False, 0);
+        XSync(hand, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        fake.motion(hand, -1, entry.x, entry.y, 0);
+        XSync(hand, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        fake.button(hand, 1, True, 0);
+        fake.button(hand, 1, False, 0);
+        XSync(hand, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const unsigned int escape = XKeysymToKeycode(hand, XK_Escape);
+        fake.key(hand, escape, True, 0);
+        XSync(hand, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        fake.key(hand, escape, False, 0);
+        XSync(hand, False);
+        done.store(true);
+    });
+    while (!done.load()) gui->idle();
+    user.join();
+    XCloseDisplay(hand);
+    gui->idle();
+    EXPECT_EQ(menu->getCurrent(), kEntry);
+    ASSERT_FALSE(recordedAutomation().empty());
+    EXPECT_EQ(recordedAutomation().back().index, index(Param::Osc1Type));
+}
+
 TEST_F(X11WindowTest, WindowsOpenAndCloseRepeatedly) {
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(gui->open(parentHandle()));

@@ -7,6 +7,7 @@
 #include <windowsx.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/toolkit/AEffGUIEditor.h"
 #include "platform/toolkit/CFrame.h"
@@ -29,6 +30,21 @@ HINSTANCE moduleInstance() {
 }
 
 bool held(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+
+// The button a press message stands for (the system has already swapped them for a left-handed
+// mouse), or 0 for any other message.
+long pressedButton(UINT message) {
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        return kLButton;
+    case WM_MBUTTONDOWN:
+        return kMButton;
+    case WM_RBUTTONDOWN:
+        return kRButton;
+    default:
+        return 0;
+    }
+}
 
 class Win32Window : public PlatformWindow {
 public:
@@ -74,6 +90,7 @@ public:
         if (dispatchInput || hwnd == nullptr) return;  // the host's loop serves the window
         MSG msg;
         while (PeekMessageA(&msg, hwnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+            pressedUnseen |= pressedButton(msg.message);
         }
         while (PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -105,7 +122,7 @@ public:
         if (held(VK_SHIFT)) bits |= kShift;
         if (held(VK_CONTROL)) bits |= kControl;
         if (held(VK_MENU)) bits |= kAlt;
-        return bits;
+        return bits | std::exchange(pressedUnseen, 0);
     }
 
     CPoint screenPosition() override {
@@ -153,13 +170,9 @@ private:
             return true;
         }
         case WM_LBUTTONDOWN:
-            press(where, kLButton);
-            return true;
         case WM_MBUTTONDOWN:
-            press(where, kMButton);
-            return true;
         case WM_RBUTTONDOWN:
-            press(where, kRButton);
+            press(where, pressedButton(message));
             return true;
         case WM_MOUSEWHEEL: {
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
@@ -177,8 +190,13 @@ private:
     }
 
     void press(const CPoint& where, long button) {
-        if (pressing) return;  // a press inside a modal loop is that loop's
+        // A press inside a modal loop is that loop's: its next look at the buttons sees it.
+        if (pressing) {
+            pressedUnseen |= button;
+            return;
+        }
         pressing = true;
+        pressedUnseen = 0;
         SetCapture(hwnd);
         frame.mouseDown(where, buttons() | button);
         if (GetCapture() == hwnd) ReleaseCapture();
@@ -206,6 +224,9 @@ private:
     HWND hwnd = nullptr;
     HANDLE wakeEvent = nullptr;  // set by wake, from any thread
     bool pressing = false;
+    // Buttons pressed in a modal loop since its last look: the loop reads the buttons held now,
+    // and a tap can come and go between two looks.
+    long pressedUnseen = 0;
 };
 
 bool registerClass() {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/toolkit/CFrame.h"
@@ -132,11 +133,19 @@ public:
                               e.xexpose.y + e.xexpose.height));
                 break;
             case ButtonPress: {
-                if (!dispatchInput) break;
+                const long button = pressedButton(e.xbutton.button);
+                if (!dispatchInput) {
+                    // A modal loop reads the buttons by asking; a tap can come and go between
+                    // two of its questions, so the next answer still tells of it.
+                    pressedUnseen |= button;
+                    break;
+                }
                 const CPoint where(e.xbutton.x, e.xbutton.y);
                 if (e.xbutton.button == kWheelUp || e.xbutton.button == kWheelDown) {
                     frame.wheel(where, e.xbutton.button == kWheelUp ? 1.0f : -1.0f);
-                } else if (const long button = pressedButton(e.xbutton.button)) {
+                } else if (button != 0) {
+                    // The loop this press may start begins with no earlier press in hand.
+                    pressedUnseen = 0;
                     frame.mouseDown(where, buttonBits(e.xbutton.state) | button);
                 }
                 break;
@@ -182,7 +191,7 @@ public:
             !XQueryPointer(display, window, &root, &child, &rx, &ry, &wx, &wy, &state)) {
             return 0;
         }
-        return buttonBits(state);
+        return buttonBits(state) | std::exchange(pressedUnseen, 0);
     }
 
     CPoint screenPosition() override {
@@ -222,7 +231,8 @@ private:
     bool directPixels = true;
     bool destroyed = false;
     KeyCode escapeKey = 0;
-    int wakeFd = -1;  // an eventfd: written by wake, drained by waitForEvents
+    int wakeFd = -1;         // an eventfd: written by wake, drained by waitForEvents
+    long pressedUnseen = 0;  // buttons pressed in a modal loop since its last question
 };
 
 }  // namespace
