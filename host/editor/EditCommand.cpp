@@ -58,13 +58,14 @@ private:
     struct sigaction previous[3]{};
 };
 
-// The files the options ask for: parameter report and bank file.
+// The files the options ask for: bank file and parameter report. The report comes last, and
+// whole (it is renamed into place): once it is there, so is the bank.
 void writeOutputs(Plugin& plugin, const EditOptions& options) {
-    if (!options.report.empty()) {
-        writeParameterReport(plugin, options.report);
-    }
     if (!options.saveBank.empty()) {
         writeWholeFile(options.saveBank, capturePatch(plugin, FxKind::Bank).serialize());
+    }
+    if (!options.report.empty()) {
+        writeParameterReport(plugin, options.report);
     }
 }
 

@@ -245,6 +245,9 @@ class EditSession:
         self.process.send_signal(signal.SIGUSR1)
         deadline = time.monotonic() + TIMEOUT
         while not os.path.exists(self.report):
+            if self.process.poll() is not None:
+                raise Failure(f"edit ended ({self.process.returncode}) before its report: "
+                              f"{self.process.stderr.read().strip()}")
             check(time.monotonic() < deadline, "no report after SIGUSR1")
             time.sleep(0.05)
         with open(self.report) as f:
