@@ -1,11 +1,9 @@
 #include "host/editor/ParameterReport.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 
 #include "host/io/FileIo.h"
-#include "host/core/HostError.h"
 #include "host/io/Json.h"
 #include "host/core/Plugin.h"
 
@@ -23,14 +21,8 @@ void writeParameterReport(Plugin& plugin, const std::string& path) {
                                            {"program", plugin.dispatch(effGetProgram)},
                                            {"parameters", parameters}});
 
-    const std::string temporary = path + ".tmp";
-    writeWholeFile(temporary,
+    writeWholeFile(path,
                    std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    std::error_code error;
-    std::filesystem::rename(pathFromArgument(temporary), pathFromArgument(path), error);
-    if (error) {
-        throw HostError("cannot write " + path + ": " + error.message());
-    }
 }
 
 }  // namespace Host

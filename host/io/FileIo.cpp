@@ -110,9 +110,11 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, const InputKind
     return bytes;
 }
 
-void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    requireFolderOf(path);
-    const std::string context = "cannot write " + path + ": ";
+namespace {
+
+// The bytes into the file at path, created or emptied first.
+void writeInPlace(const std::string& path, std::span<const std::uint8_t> bytes,
+                  const std::string& context) {
     FilePtr file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         throw HostError(context + std::strerror(errno));
@@ -122,6 +124,45 @@ void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     }
     if (std::fclose(file.release()) != 0) {
         throw HostError(context + std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    requireFolderOf(path);
+    const std::string context = "cannot write " + path + ": ";
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target = pathFromArgument(path);
+    const fs::file_status status = fs::symlink_status(target, error);
+    // A device, a pipe or a link is written through, as it stands.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        writeInPlace(path, bytes, context);
+        return;
+    }
+    // A file that may not be written is refused as it would be in place, not replaced.
+    if (fs::exists(status) && !FilePtr(std::fopen(path.c_str(), "ab"))) {
+        throw HostError(context + std::strerror(errno));
+    }
+    // A file is written beside its place and renamed into it, so that a write that fails (a full
+    // disk, say) leaves the file there as it was.
+    const std::string temporary = path + ".partial";
+    const fs::path written = pathFromArgument(temporary);
+    try {
+        writeInPlace(temporary, bytes, context);
+        if (fs::exists(status)) {
+            fs::permissions(written, status.permissions(), error);
+        }
+        fs::rename(written, target, error);
+        if (error) {
+            throw HostError(context + error.message());
+        }
+    } catch (const HostError&) {
+        if (fs::is_regular_file(written, error)) {
+            fs::remove(written, error);
+        }
+        throw;
     }
 }
 

@@ -36,7 +36,8 @@ inline constexpr InputKind kTurtleInput{"Turtle file", "", std::uint64_t{16} << 
 // further than its first block, so that its reader refuses it at once (a device that never ends,
 // /dev/zero, too).
 std::vector<std::uint8_t> readWholeFile(const std::string& path, const InputKind& kind);
-// Throws HostError "cannot write <path>: <reason>".
+// Throws HostError "cannot write <path>: <reason>"; a plain file that was there then stays as it
+// was (it is replaced only once the new one is whole).
 void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace Host
