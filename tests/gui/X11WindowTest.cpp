@@ -166,6 +166,15 @@ struct FakeInput {
         key = reinterpret_cast<decltype(key)>(dlsym(library, "XTestFakeKeyEvent"));
     }
     bool usable() const { return button != nullptr && motion != nullptr && key != nullptr; }
+    // Presses the key and lets it go after hold.
+    void tapKey(Display* hand, KeySym symbol, std::chrono::milliseconds hold) const {
+        const unsigned int code = XKeysymToKeycode(hand, symbol);
+        key(hand, code, True, 0);
+        XSync(hand, False);
+        std::this_thread::sleep_for(hold);
+        key(hand, code, False, 0);
+        XSync(hand, False);
+    }
 };
 
 // A knob dragged with the real pointer: the loop, waiting on the display between moves, wakes
@@ -233,12 +242,7 @@ TEST_F(X11WindowTest, EscapeClosesAnOpenList) {
         fake.button(hand, 1, False, 0);
         XSync(hand, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const unsigned int escape = XKeysymToKeycode(hand, XK_Escape);
-        fake.key(hand, escape, True, 0);
-        XSync(hand, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        fake.key(hand, escape, False, 0);
-        XSync(hand, False);
+        fake.tapKey(hand, XK_Escape, std::chrono::milliseconds(60));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         fallback = Clock::now();
         int fx = 0, fy = 0;
@@ -307,12 +311,7 @@ TEST_F(X11WindowTest, TapInAnOpenListPicksTheEntryUnderIt) {
         fake.button(hand, 1, False, 0);
         XSync(hand, False);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const unsigned int escape = XKeysymToKeycode(hand, XK_Escape);
-        fake.key(hand, escape, True, 0);
-        XSync(hand, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        fake.key(hand, escape, False, 0);
-        XSync(hand, False);
+        fake.tapKey(hand, XK_Escape, std::chrono::milliseconds(60));
         done.store(true);
     });
     while (!done.load()) gui->idle();
