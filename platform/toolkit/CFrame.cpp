@@ -69,7 +69,8 @@ void CFrame::drawView(CView* view) {
 }
 
 void CFrame::idle() {
-    if (window) window->pumpEvents(true);
+    // Inside a modal loop's turn the loop reads the mouse itself: presses wait for it.
+    if (window) window->pumpEvents(modalTurns == 0);
     if (fullRedraw) {
         fullRedraw = false;
         redrawAll();
@@ -83,6 +84,13 @@ void CFrame::idle() {
 }
 
 void CFrame::doIdleStuff() {
+    struct Turn {
+        explicit Turn(int& depth) : depth(depth) { ++depth; }
+        ~Turn() { --depth; }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+        int& depth;
+    } turn(modalTurns);
     PointerInput* in = input();
     if (in != nullptr) in->tick();
     // A scripted mouse changes with the turns, not with the system's events: no waiting then.

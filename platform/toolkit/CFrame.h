@@ -87,6 +87,7 @@ private:
     CRect screenDamage;  // drawn but not yet shown
     CPoint screenOrigin;
     bool fullRedraw = true;
+    int modalTurns = 0;  // modal loops' turns under way (nested loops nest them)
     std::atomic<bool> closing{false};
     std::unique_ptr<PlatformWindow> window;
 };
