@@ -136,13 +136,14 @@ void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     std::error_code error;
     const fs::path target = pathFromArgument(path);
     const fs::file_status status = fs::symlink_status(target, error);
+    const bool existed = fs::exists(status);
     // A device, a pipe or a link is written through, as it stands.
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (existed && !fs::is_regular_file(status)) {
         writeInPlace(path, bytes, context);
         return;
     }
     // A file that may not be written is refused as it would be in place, not replaced.
-    if (fs::exists(status) && !FilePtr(std::fopen(path.c_str(), "ab"))) {
+    if (existed && !FilePtr(std::fopen(path.c_str(), "ab"))) {
         throw HostError(context + std::strerror(errno));
     }
     // A file is written beside its place and renamed into it, so that a write that fails (a full
@@ -151,7 +152,7 @@ void writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     const fs::path written = pathFromArgument(temporary);
     try {
         writeInPlace(temporary, bytes, context);
-        if (fs::exists(status)) {
+        if (existed) {
             fs::permissions(written, status.permissions(), error);
         }
         fs::rename(written, target, error);
